@@ -1,10 +1,11 @@
-#include "data/Connection.h"
+#include "app/ui/QuilloryApplication.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/WindowRegistry.h"
+#include "data/TDM.h"
 #include "services/AppPaths.h"
 #include "services/Prompt.h"
 #include "services/ui/MessageBoxPrompt.h"
 
-#include <QApplication>
-#include <QMainWindow>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -15,27 +16,28 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    QApplication app(argc, argv);
+    QuilloryApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
     MessageBoxPrompt prompt;
     Prompt::install(&prompt);
 
-    AppPaths::setHome(AppPaths::resolveHome(QApplication::arguments(), QApplication::applicationDirPath()));
+    AppPaths::setHome(
+        AppPaths::resolveHome(QApplication::arguments(), QApplication::applicationDirPath()));
     QString error;
     if (!AppPaths::prepareHome(&error)) {
         showInfo(error);
         return 1;
     }
-    Connection connection;
-    if (!connection.open(AppPaths::path(AppFile::Database), &error)) {
-        showInfo(error);
-        return 1;
-    }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillory"));
-    window.resize(1024, 700);
-    window.show();
+    // The data module reads the settings; the database opens at login.
+    TDM dm;
+    WindowRegistry::registerProgramWindows();
+
+    TfrmMain mainWindow;
+    QObject::connect(&mainWindow, &TfrmMain::sessionEnded, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    // The login dialog opens once the window is on screen.
+    mainWindow.showMaximized();
     return app.exec();
 }

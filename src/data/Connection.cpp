@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/DatabaseFile.h"
+#include "data/JetFunctions.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
@@ -26,13 +27,21 @@ bool Connection::open(const QString& path, QString* error) {
     close();
     if (DatabaseFile::ensure(path, error) == DatabaseFile::Status::Failed)
         return false;
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+                          ? QSqlDatabase::database(m_name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         if (error)
             *error = QStringLiteral("数据库文件 %1 打不开：%2").arg(path, db.lastError().text());
+        return false;
+    }
+    // Every statement is translated from the Access dialect and calls these functions.
+    if (!installJetFunctions(handle())) {
+        if (error)
+            *error = QStringLiteral("数据库文件 %1 打不开：无法注册 Jet 函数").arg(path);
+        db.close();
         return false;
     }
     m_path = path;
@@ -51,7 +60,9 @@ bool Connection::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
 sqlite3* Connection::handle() const {
     if (!isOpen())

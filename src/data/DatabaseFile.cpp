@@ -11,7 +11,9 @@ namespace {
 // Tables a file must have to be taken for a Quillory database.
 const char* const kRequiredTables[] = {"baseinfo", "client_into", "cb", "tf", "cs", "maxvalue"};
 
-QString sqliteError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString sqliteError(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 struct Handle {
     sqlite3* db = nullptr;
@@ -70,7 +72,8 @@ bool check(const QString& path, QString* error) {
         sqlite3_finalize(st);
     }
     if (!missing.isEmpty())
-        return fail(QStringLiteral("不是 Quillory 数据库（缺少表 %1）").arg(missing.join(QStringLiteral(", "))));
+        return fail(QStringLiteral("不是 Quillory 数据库（缺少表 %1）")
+                        .arg(missing.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -94,10 +97,9 @@ bool create(const QString& path, QString* error) {
         if (sqlite3_open_v2(name.constData(), &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK)
             return fail(sqliteError(h.db));
-        const QByteArray sql =
-            "PRAGMA application_id=" + QByteArray::number(kApplicationId) +
-            ";PRAGMA user_version=" + QByteArray::number(kSchemaVersion) + ";BEGIN;" +
-            script.toUtf8() + "\nCOMMIT;";
+        const QByteArray sql = "PRAGMA application_id=" + QByteArray::number(kApplicationId) +
+                               ";PRAGMA user_version=" + QByteArray::number(kSchemaVersion) +
+                               ";BEGIN;" + script.toUtf8() + "\nCOMMIT;";
         char* msg = nullptr;
         if (sqlite3_exec(h.db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
             const QString why = QString::fromUtf8(msg);

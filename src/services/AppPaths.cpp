@@ -45,9 +45,13 @@ QString resolveHome(const QStringList& arguments, const QString& executableDir) 
     return user;
 }
 
-void setHome(const QString& dir) { g_home = QDir(dir).absolutePath(); }
+void setHome(const QString& dir) {
+    g_home = QDir(dir).absolutePath();
+}
 
-QString home() { return g_home; }
+QString home() {
+    return g_home;
+}
 
 QString path(AppFile file, const QString& name) {
     QDir dir(g_home);

@@ -25,7 +25,9 @@ StderrPrompt g_stderrPrompt;
 Prompt* g_prompt = nullptr;
 } // namespace
 
-Prompt& Prompt::instance() { return g_prompt ? *g_prompt : g_stderrPrompt; }
+Prompt& Prompt::instance() {
+    return g_prompt ? *g_prompt : g_stderrPrompt;
+}
 
 Prompt* Prompt::install(Prompt* prompt) {
     Prompt* old = g_prompt;

@@ -21,6 +21,12 @@ public:
 };
 
 // Short forms used everywhere.
-inline void showInfo(const QString& text) { Prompt::instance().information(text); }
-inline bool askYesNo(const QString& text) { return Prompt::instance().yesNo(text); }
-inline bool askOkCancel(const QString& text) { return Prompt::instance().okCancel(text); }
+inline void showInfo(const QString& text) {
+    Prompt::instance().information(text);
+}
+inline bool askYesNo(const QString& text) {
+    return Prompt::instance().yesNo(text);
+}
+inline bool askOkCancel(const QString& text) {
+    return Prompt::instance().okCancel(text);
+}

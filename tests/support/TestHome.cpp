@@ -13,7 +13,9 @@ TestHome::TestHome() {
         qFatal("test data folder: %s", qPrintable(error));
 }
 
-QString TestHome::dbPath() const { return AppPaths::path(AppFile::Database); }
+QString TestHome::dbPath() const {
+    return AppPaths::path(AppFile::Database);
+}
 
 QVariant TestHome::scalar(const QString& sql) {
     QSqlQuery q(m_connection.database());

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. A failed statement raised inside an event handler is shown to the
+// operator (its text is the statement) instead of ending the program.
+class QuilloryApplication : public QApplication {
+    Q_OBJECT
+public:
+    QuilloryApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};

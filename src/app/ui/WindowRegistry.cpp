@@ -1,0 +1,94 @@
+#include "app/ui/WindowRegistry.h"
+
+#include "app/ui/TfrmCwjz.h"
+#include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmQry1.h"
+#include "app/ui/TfrmWelcome.h"
+
+#include "app/ui/TfrmMain.h"
+
+#include <QHash>
+#include <type_traits>
+
+namespace {
+
+QHash<int, WindowFactory>& byKind() {
+    static QHash<int, WindowFactory> table;
+    return table;
+}
+
+QHash<QString, WindowFactory>& byName() {
+    static QHash<QString, WindowFactory> table;
+    return table;
+}
+
+WindowRegistry::HomePage& home() {
+    static WindowRegistry::HomePage page;
+    return page;
+}
+
+// Windows that run main-window actions take the main window; the others only a parent.
+template <class W> WindowFactory make() {
+    return [](TfrmMain& main) -> QWidget* {
+        if constexpr (std::is_constructible_v<W, TfrmMain&>)
+            return new W(main);
+        else
+            return new W(static_cast<QWidget*>(&main));
+    };
+}
+
+} // namespace
+
+namespace WindowRegistry {
+
+void registerWindow(int formKind, WindowFactory factory) {
+    byKind().insert(formKind, factory);
+}
+void unregisterWindow(int formKind) {
+    byKind().remove(formKind);
+}
+WindowFactory windowFor(int formKind) {
+    return byKind().value(formKind);
+}
+
+void registerNamedWindow(const QString& className, WindowFactory factory) {
+    byName().insert(className, factory);
+}
+void unregisterNamedWindow(const QString& className) {
+    byName().remove(className);
+}
+WindowFactory namedWindow(const QString& className) {
+    return byName().value(className);
+}
+
+void registerHomePage(const HomePage& page) {
+    home() = page;
+}
+HomePage homePage() {
+    return home();
+}
+
+QString unavailableText() {
+    return QStringLiteral("此功能尚未提供");
+}
+
+void registerProgramWindows() {
+    registerWindow(22, make<TfrmWelcome>());
+    registerWindow(109, make<TfrmKzt>());
+    registerWindow(110, make<TfrmQry1>());
+    registerWindow(111, make<TfrmCwjz>());
+
+    // Each further window is registered here with one line, for example
+    //     registerWindow(27, make<TfrmOperation>());
+    // Kinds still without a window: 1 TfrmClient1, 2 TfrmStat_mx, 4 16 17 18 66 81 83 84 104
+    // (and 35) TfrmBaseinfo, 5 TfrmSystem2, 13 TfrmClient, 14 TfrmFw, 26 TfrmRz1, 27
+    // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
+    // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf,
+    // 112 TfrmSf1, 113 TfrmQry_rz.
+    // The twelve-month table of the tool bar:
+    //     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
+    // The home page:
+    //     registerHomePage({make<TfrmMain_tp>(), [](QWidget* p) { ... }});
+}
+
+} // namespace WindowRegistry

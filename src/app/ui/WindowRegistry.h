@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TfrmMain;
+
+// Makes the window of one form kind; the main window shows it modally and frees it.
+using WindowFactory = std::function<QWidget*(TfrmMain& main)>;
+
+// Which window the dispatcher opens for each form kind. A kind without a window opens
+// nothing, and the actions and buttons of that kind stay disabled.
+namespace WindowRegistry {
+
+void registerWindow(int formKind, WindowFactory factory);
+void unregisterWindow(int formKind);
+WindowFactory windowFor(int formKind); // empty when the kind has no window
+
+// Windows the main window opens without the dispatcher, by class name ("TfrmStat_mx3_1").
+void registerNamedWindow(const QString& className, WindowFactory factory);
+void unregisterNamedWindow(const QString& className);
+WindowFactory namedWindow(const QString& className);
+
+// The home page: made once as the only MDI child; `refresh` runs its repairs and counters.
+struct HomePage {
+    WindowFactory create;
+    std::function<void(QWidget* page)> refresh;
+};
+void registerHomePage(const HomePage& page);
+HomePage homePage();
+
+// The windows of the program, registered once at start.
+void registerProgramWindows();
+
+// Tool tip of a command whose window is not part of the program yet.
+QString unavailableText();
+
+} // namespace WindowRegistry

@@ -1,0 +1,362 @@
+#include "data/TDM.h"
+
+#include "data/CatalogSql.h"
+#include "data/SqlText.h"
+#include "data/TclassAllClass.h"
+#include "data/Transaction.h"
+#include "services/AppPaths.h"
+#include "services/Prompt.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+TDM* DM = nullptr;
+
+TDM::TDM(QObject* parent) : QObject(parent) {
+    auto make = [this](const char* name, const char* sql, int tag) {
+        return makeDataset(QLatin1String(name), QString::fromUtf8(sql), tag);
+    };
+    cdsPublic = make("cdsPublic", "", 1);
+    cdsPublic1 = make("cdsPublic1", "", 1);
+    cdspublic2 = make("cdspublic2", "", 1);
+    cdsTemp = make("cdsTemp", "select * from baseinfo where id=0", 1);
+    cdsTemp1 = make("cdsTemp1", "select * from baseinfo where id=0", 1);
+    cdsOpr = make("cdsOpr", "select * from baseinfo where flag = 9", 0);
+    cdsClient = make("cdsClient", "select * from baseinfo where flag=2", 1);
+    cdsFw = make("cdsFw", "select * from baseinfo where flag=4", 1);
+    cdsWx = make("cdsWx", "select * from baseinfo where flag=6", 1);
+    cdsSbpc = make("cdsSbpc", "select * from baseinfo where flag=8", 1);
+    cdsKhsj = make("cdsKhsj", "select * from baseinfo where flag=10", 1);
+    cdsHx = make("cdsHx", "select * from baseinfo where flag = 13", 0);
+    cdsEmp = make("cdsEmp", "select * from baseinfo where flag=15", 1);
+    cdsAdd = make("cdsAdd", "select * from baseinfo where flag=16", 0);
+    cdsWxtype = make("cdsWxtype", "select * from baseinfo where flag=21", 0);
+    cdsWhtype = make("cdsWhtype", "select * from baseinfo where flag=22", 0);
+    cdsWh = make("cdsWh", "select * from baseinfo where flag=23", 1);
+    cdsMenu = make("cdsMenu", "select * from baseinfo where flag=23", 1);
+    cdsZj = make("cdsZj", "select * from baseinfo where flag =28", 1);
+    cdsDf = make("cdsDf", "select * from baseinfo where flag = 29", 1);
+    cdsClient_into = make("cdsClient_into", "select * from client_into where istrue=1", 1);
+    cdsCb = make("cdsCb", "select * from cb where isover=0", 1);
+    cdsTf = make("cdsTf", "select * from tf", 1);
+    cdsOprlog = make("cdsOprlog", "select * from log", 1);
+    cdsCs = make("cdsCs", "select * from cs", 0);
+
+    if (!DM)
+        DM = this;
+    settings().loadIni(AllClasses().fileBase);
+}
+
+TDM::~TDM() {
+    if (DM == this)
+        DM = nullptr;
+}
+
+Dataset* TDM::makeDataset(const QString& name, const QString& sql, int tag) {
+    auto* ds = new Dataset(&m_connection, this);
+    ds->setObjectName(name);
+    ds->setSql(sql);
+    ds->setTag(tag);
+    ds->setIdProvider([this](const QString& table) { return NextId(table); });
+    m_datasets << ds;
+    return ds;
+}
+
+RowStyle TDM::rowStyle(int number) {
+    static const RowStyle styles[] = {
+        {QColor(0x80, 0, 0), QColor(0xFF, 0xFF, 0x80)}, // light yellow
+        {QColor(0x80, 0, 0), QColor(0xC0, 0xDC, 0xC0)}, // money green
+        {QColor(0x80, 0, 0), QColor(0xF1, 0xC9, 0xD5)}, // light pink
+        {QColor(0x80, 0, 0), QColor(0xF0, 0xE9, 0xD5)}, // light beige
+        {QColor(0x80, 0, 0), QColor(0xFF, 0xFF, 0xFF)}, // white
+    };
+    return styles[qBound(1, number, 5) - 1];
+}
+
+bool TDM::ConnectDatabase(const QString& lastAddress, QString* error) {
+    for (Dataset* ds : std::as_const(m_datasets))
+        ds->close();
+    m_connection.close();
+    if (!m_connection.open(AppPaths::path(AppFile::Database), error))
+        return false;
+    AllClasses().fileBase.WriteIniString(AppPaths::path(AppFile::LoginIni),
+                                         QStringLiteral("login1"), QStringLiteral("ip"),
+                                         lastAddress);
+    settings().ip = lastAddress;
+    if (!ReopenSharedDatasets()) {
+        if (error)
+            *error = QStringLiteral("连接不上数据库!");
+        return false;
+    }
+    return true;
+}
+
+bool TDM::ReopenSharedDatasets() {
+    // Close them all first, so that after a failure the later ones are closed rather than
+    // showing rows of an earlier connection.
+    for (Dataset* ds : std::as_const(m_datasets))
+        if (ds->tag() == 0)
+            ds->close();
+    for (Dataset* ds : std::as_const(m_datasets)) {
+        if (ds->tag() != 0)
+            continue;
+        if (!ds->open()) {
+            showInfo(ds->objectName() + QStringLiteral("Data Error!"));
+            return false;
+        }
+    }
+    LoadSettingsRow();
+    return true;
+}
+
+void TDM::LoadSettingsRow() {
+    settings().loadSettingsRow(*cdsCs);
+}
+
+qint64 TDM::NextId(const QString& tableName) {
+    const QString table = tableName.trimmed();
+    static const QRegularExpression name(QStringLiteral("^\\w+$"));
+    if (!name.match(table).hasMatch())
+        return 0;
+    Transaction tx(m_connection);
+    QSqlQuery q(m_connection.database());
+    // The counter may have been reset below ids that rows still hold (data clearing keeps
+    // some rows); never hand out an id the table already has.
+    qint64 next = 1;
+    if (q.exec(QStringLiteral("select max(id) from maxvalue where tablename = ") +
+               SqlText::quoted(table)) &&
+        q.next() && !q.value(0).isNull())
+        next = q.value(0).toLongLong() + 1;
+    if (q.exec(QStringLiteral("select max(id) from \"%1\"").arg(table)) && q.next() &&
+        !q.value(0).isNull())
+        next = qMax(next, q.value(0).toLongLong() + 1);
+    q.prepare(QStringLiteral("insert into maxvalue(tablename, id) values(?, ?)"));
+    q.addBindValue(table);
+    q.addBindValue(next);
+    if (!q.exec() || !tx.commit())
+        AllClasses().fileBase.WriteErrorLog(
+            QStringLiteral("insert into maxvalue(tablename, id) values('") + table +
+            QStringLiteral("',") + QString::number(next) + QLatin1Char(')'));
+    return next;
+}
+
+bool TDM::CodeFreeExcept(int kind, const QString& code, const QString& currentCode) {
+    return !AllClasses().dataType.HasRows(
+        QStringLiteral("select * from baseinfo where flag = ") + QString::number(kind) +
+            QStringLiteral(" and code = ") + SqlText::quoted(code) +
+            QStringLiteral(" and code <> ") + SqlText::quoted(currentCode),
+        *cdsPublic);
+}
+
+bool TDM::CodeFree(int kind, const QString& code) {
+    const QString column = kind == 16 ? QStringLiteral("expand4") : QStringLiteral("code");
+    return !AllClasses().dataType.HasRows(
+        QStringLiteral("select * from baseinfo where flag = ") + QString::number(kind) +
+            QStringLiteral(" and ") + column + QStringLiteral(" = ") + SqlText::quoted(code),
+        *cdsPublic);
+}
+
+bool TDM::RecordUnused(int kind, const QString& id) {
+    QString sql;
+    const QString n = SqlText::number(id);
+    switch (kind) {
+    case 1:
+        sql = QStringLiteral("select * from emp where emptype_id = ") + n;
+        break;
+    case 3:
+        sql = QStringLiteral("select * from emp where dept_id = ") + n;
+        break;
+    case 12:
+        sql = CatalogSql(3, id);
+        break;
+    case 13:
+        sql = QStringLiteral("select * from baseinfo where flag=4 and expand8 = ") + n;
+        break;
+    default:
+        return true;
+    }
+    return !AllClasses().dataType.HasRows(sql, *cdsPublic);
+}
+
+void TDM::ConfirmDelete(Dataset& ds, const QString& label) {
+    if (!askYesNo(QStringLiteral("是否要删除该") + label))
+        return;
+    if (ds.isEmpty())
+        return;
+    QString error;
+    if (!ds.remove(&error)) {
+        AllClasses().fileBase.WriteErrorLog(error);
+        showInfo(error);
+    }
+}
+
+bool TDM::DeleteWhere(const QString& table, const QString& condition) {
+    return AllClasses().dataType.ExecSql(
+        QStringLiteral("delete * from ") + table + QLatin1Char(' ') + condition, *cdsPublic);
+}
+
+bool TDM::RequireText(const QString& text, const QString& label) {
+    if (!text.trimmed().isEmpty())
+        return true;
+    showInfo(label + QStringLiteral("不能为空!"));
+    return false;
+}
+
+bool TDM::RequireAll(const QStringList& texts, const QStringList& labels) {
+    for (int i = 0; i < texts.size(); ++i)
+        if (!RequireText(texts[i], labels.value(i)))
+            return false;
+    return true;
+}
+
+bool TDM::CheckNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    t.toDouble(&ok);
+    if (!ok)
+        showInfo(QStringLiteral("输入不正确,请输入数值型!"));
+    return ok;
+}
+
+bool TDM::RefreshDataset(Dataset& ds) {
+    ds.close();
+    return ds.open();
+}
+
+bool TDM::MarkAndPost(Dataset& ds) {
+    if (ds.fieldIndex(QStringLiteral("clientflag")) >= 0)
+        ds.setValue(QStringLiteral("clientflag"), QStringLiteral("6666666666"));
+    QString error;
+    if (ds.post(&error))
+        return true;
+    AllClasses().fileBase.WriteErrorLog(error);
+    showInfo(error);
+    return false;
+}
+
+bool TDM::MarkPostRefresh(Dataset& ds) {
+    if (!MarkAndPost(ds))
+        return false;
+    return ds.refresh();
+}
+
+QStringList TDM::RoomCodeList() {
+    QStringList list;
+    AllClasses().dataType.OpenSql(QStringLiteral("select code from baseinfo where flag=4"),
+                                  *cdsPublic);
+    for (int r = 0; r < cdsPublic->recordCount(); ++r)
+        list << cdsPublic->valueAt(r, 0).toString();
+    return list;
+}
+
+QStringList TDM::ActiveClientNames() {
+    QStringList list;
+    AllClasses().dataType.OpenSql(
+        QStringLiteral("select * from baseinfo where flag=2 and istrue=true"), *cdsPublic);
+    const int c = cdsPublic->fieldIndex(QStringLiteral("name"));
+    for (int r = 0; r < cdsPublic->recordCount(); ++r)
+        list << cdsPublic->valueAt(r, c).toString();
+    return list;
+}
+
+bool TDM::RoomIsVacant(const QString& roomId) {
+    return AllClasses().dataType.HasRows(
+        QStringLiteral("select * from baseinfo where flag=4 and expand10=false and id = ") +
+            SqlText::number(roomId),
+        *cdsPublic);
+}
+
+QString TDM::LeasePaymentType(const QString& condition) {
+    AllClasses().dataType.OpenSql(QStringLiteral("select * from client_into ") + condition,
+                                  *cdsPublic);
+    const QString type = cdsPublic->isEmpty()
+                             ? QString()
+                             : cdsPublic->fieldByName(QStringLiteral("jzlx")).asString();
+    if (type.isEmpty()) {
+        showInfo(QStringLiteral(
+            "客户入住的地方存在没有设置[收费类型]的记录,请先在客户入住功能里进行纠正,再进行处理!"));
+        return {};
+    }
+    return type;
+}
+
+QString TDM::BuildingRentalType(const QString& buildingNumber) {
+    if (buildingNumber.isEmpty())
+        return {};
+    AllClasses().dataType.OpenSql(
+        QStringLiteral("select expand18 from baseinfo where flag=16 and expand4=") +
+            SqlText::quoted(buildingNumber),
+        *cdsPublic);
+    return cdsPublic->isEmpty() ? QString()
+                                : cdsPublic->fieldByName(QStringLiteral("expand18")).asString();
+}
+
+QString TDM::BuildingType(const QString& buildingNumber) {
+    if (buildingNumber.isEmpty())
+        return {};
+    AllClasses().dataType.OpenSql(
+        QStringLiteral("select tp1 from baseinfo where flag=16 and expand4=") +
+            SqlText::quoted(buildingNumber),
+        *cdsPublic);
+    return cdsPublic->isEmpty() ? QString()
+                                : cdsPublic->fieldByName(QStringLiteral("tp1")).asString();
+}
+
+TDM::OperatorMatch TDM::FindOperator(const QString& login, const QString& password) {
+    OperatorMatch m;
+    if (AllClasses().dataType.HasRows(CatalogSql(5, login, password), *cdsPublic)) {
+        m.foundDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        m.id = cdsPublic->fieldByName(QStringLiteral("id")).asLargeInt();
+        m.name = cdsPublic->fieldByName(QStringLiteral("name")).asString();
+    }
+    return m;
+}
+
+int TDM::SetOperatorPassword(const QString& login, const QString& newPassword,
+                             const QString& oldPassword) {
+    if (!AllClasses().dataType.HasRows(CatalogSql(5, login, oldPassword), *cdsPublic))
+        return 1;
+    AllClasses().dataType.OpenSql(QStringLiteral("select * from baseinfo where flag=9 and code=") +
+                                      SqlText::quoted(login),
+                                  *cdsTemp);
+    if (!cdsTemp->isEmpty()) {
+        cdsTemp->edit();
+        cdsTemp->setValue(QStringLiteral("expand1"), newPassword);
+        MarkAndPost(*cdsTemp);
+    }
+    return 0;
+}
+
+bool TDM::RunStartupRepairs() {
+    TclassDataType& sql = AllClasses().dataType;
+    Transaction tx(m_connection);
+    bool ok =
+        sql.ExecSql(QStringLiteral("update baseinfo set bm_id=9999 where flag=4 and bm_id is null"),
+                    *cdsPublic) &&
+        sql.ExecSql(QStringLiteral("update baseinfo set zjyxq='2000-01-01' where flag=4 and "
+                                   "expand10=true and zjyxq is null"),
+                    *cdsPublic) &&
+        sql.ExecSql(QStringLiteral("update client_into set zjyxq_zx=zjyxq where zjyxq_zx is null"),
+                    *cdsPublic);
+    if (ok) {
+        sql.OpenSql(QStringLiteral("SELECT max(id),fw_code FROM client_into T1 WHERE (fw_code <> "
+                                   "'') AND (istrue=true) and "
+                                   "((SELECT COUNT(*) FROM client_into T2 WHERE t2.fw_code <> '' "
+                                   "and t2.istrue=true AND "
+                                   "T1.fw_code = T2.fw_code) > 1) group by fw_code"),
+                    *cdsPublic1);
+        for (int r = 0; ok && r < cdsPublic1->recordCount(); ++r)
+            ok = sql.ExecSql(QStringLiteral("update client_into set istrue=false where id<") +
+                                 QString::number(cdsPublic1->valueAt(r, 0).toLongLong()) +
+                                 QStringLiteral(" and fw_code=") +
+                                 SqlText::quoted(cdsPublic1->valueAt(r, 1).toString()),
+                             *cdsPublic);
+    }
+    ok = ok &&
+         sql.ExecSql(QStringLiteral("update client_into set kdrq=startdate where kdrq is null"),
+                     *cdsPublic);
+    return ok && tx.commit();
+}

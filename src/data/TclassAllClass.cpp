@@ -1,0 +1,6 @@
+#include "data/TclassAllClass.h"
+
+TclassAllClass& AllClasses() {
+    static TclassAllClass all;
+    return all;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "reports/ReportPrepared.h"
+
+#include <QFont>
+#include <QImage>
+
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+
+// Paints prepared reports: on any painter (preview), to a printer and to PDF files.
+namespace ReportRenderer {
+
+// The font of `f` for a painter on `device` that draws `dotsPerMm` device pixels per
+// millimetre, so that text keeps its size in points at any zoom.
+QFont makeFont(const ReportFont& f, const QPaintDevice* device, qreal dotsPerMm);
+
+// Height in mm that `text` needs when wrapped in `widthMm` with font `f`.
+qreal textHeight(const QString& text, const ReportFont& f, qreal widthMm, bool wrap);
+
+// Paints page `index` with its paper's top-left corner at the painter's origin, at
+// `dotsPerMm` device pixels per millimetre. Paints nothing for a page out of range.
+void paintPage(QPainter* painter, const PreparedReport& report, int index, qreal dotsPerMm);
+
+// The page on white paper at `dpi` dots per inch.
+QImage renderPage(const PreparedReport& report, int index, qreal dpi);
+
+// Writes every page to a PDF file of the template's paper size.
+bool writePdf(const PreparedReport& report, const QString& path, QString* error = nullptr);
+
+// Prints the pages the printer's range selects (all when none is selected) on paper of
+// the template's size. False when painting could not start on the printer.
+bool print(const PreparedReport& report, QPrinter* printer);
+
+} // namespace ReportRenderer

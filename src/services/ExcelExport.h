@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemModel;
+
+// Writes what a grid shows into a real workbook: the column captions as the header row,
+// numbers as numbers, dates as dates, everything else as text.
+namespace ExcelExport {
+
+bool writeWorkbook(const QAbstractItemModel& model, const QString& path, QString* error = nullptr);
+
+// Writes <data folder>/export/book1.xlsx and opens it with the desktop's program for it.
+// When nothing can open it, shows "未发现安装了 Excel !" and returns false; the file stays.
+bool ExportGridToExcel(const QAbstractItemModel& model, QString* writtenTo = nullptr);
+
+} // namespace ExcelExport

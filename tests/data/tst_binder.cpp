@@ -1,0 +1,132 @@
+#include "PromptRecorder.h"
+#include "TestHome.h"
+
+#include "data/DatasetModel.h"
+#include "data/TDM.h"
+#include "data/ui/DataBinder.h"
+#include "data/ui/DmWidgets.h"
+#include "services/ExcelExport.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace {
+
+// The text of one member of a zip file.
+QByteArray zipMember(const QString& path, const char* member) {
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    QByteArray out;
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 10240) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+            if (qstrcmp(archive_entry_pathname(e), member) != 0)
+                continue;
+            char buf[8192];
+            la_ssize_t n;
+            while ((n = archive_read_data(a, buf, sizeof buf)) > 0)
+                out.append(buf, int(n));
+            break;
+        }
+    }
+    archive_read_free(a);
+    return out;
+}
+
+} // namespace
+
+class TestBinder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsShowAndWriteTheCurrentRow() {
+        TestHome home;
+        TDM dm;
+        QVERIFY(dm.ConnectDatabase(QString()));
+        home.exec(QStringLiteral(
+            "insert into baseinfo(id, flag, code, expand9, expand10) values "
+            "(30, 4, 'A1#101', '2014-08-01', 0), (31, 4, 'A1#102', '2014-09-01', 1)"));
+        Dataset& ds = *dm.cdsFw;
+        QVERIFY(ds.open());
+        QLineEdit code;
+        QDateEdit date;
+        QCheckBox occupied;
+        DataBinder binder(&ds);
+        binder.bind(&code, QStringLiteral("code"));
+        binder.bind(&date, QStringLiteral("expand9"));
+        binder.bind(&occupied, QStringLiteral("expand10"));
+        QCOMPARE(code.text(), QStringLiteral("A1#101"));
+        QCOMPARE(date.date(), QDate(2014, 8, 1));
+        QVERIFY(!occupied.isChecked());
+        ds.next();
+        QCOMPARE(code.text(), QStringLiteral("A1#102"));
+        QVERIFY(occupied.isChecked());
+
+        code.selectAll();
+        QTest::keyClicks(&code, QStringLiteral("B2#7"));
+        QCOMPARE(ds.state(), Dataset::State::Edit);
+        date.setDate(QDate(2015, 1, 2));
+        occupied.setChecked(false);
+        QVERIFY(dm.MarkAndPost(ds));
+        QCOMPARE(
+            home
+                .scalar(QStringLiteral(
+                    "select code || '|' || expand9 || '|' || expand10 from baseinfo where id=31"))
+                .toString(),
+            QStringLiteral("B2#7|2015-01-02|0"));
+
+        // cancelling puts the stored values back into the controls
+        code.setText(QString());
+        QTest::keyClicks(&code, QStringLiteral("zzz"));
+        ds.cancel();
+        QCOMPARE(code.text(), QStringLiteral("B2#7"));
+    }
+
+    void toggleEditControlsFlipsButtonsAndPanels() {
+        QWidget form;
+        auto* save = new QPushButton(&form);
+        auto* add = new QPushButton(&form);
+        auto* panel = new QGroupBox(&form);
+        auto* edit = new QLineEdit(&form);
+        save->setEnabled(false);
+        DmWidgets::ToggleEditControls(&form);
+        QVERIFY(save->isEnabled());
+        QVERIFY(!add->isEnabled());
+        QVERIFY(!panel->isEnabled());
+        QVERIFY(edit->isEnabled()); // inputs follow their panel, not the toggle
+    }
+
+    void exportWritesARealWorkbook() {
+        TestHome home;
+        PromptRecorder prompt;
+        QStandardItemModel model(2, 3);
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("房号"), QStringLiteral("租金"), QStringLiteral("日期")});
+        model.setData(model.index(0, 0), QStringLiteral("A1#101"));
+        model.setData(model.index(0, 1), 900.5);
+        model.setData(model.index(0, 2), QStringLiteral("2014-08-01"));
+        model.setData(model.index(1, 0), QStringLiteral("A1#102"));
+        model.setData(model.index(1, 1), 1200.0);
+        const QString path = home.path() + QStringLiteral("/export/t.xlsx");
+        QVERIFY(ExcelExport::writeWorkbook(model, path));
+        const QByteArray sheet = zipMember(path, "xl/worksheets/sheet1.xml");
+        const QByteArray strings = zipMember(path, "xl/sharedStrings.xml");
+        QVERIFY(strings.contains(QStringLiteral("房号").toUtf8()));
+        QVERIFY(strings.contains("A1#102"));
+        QVERIFY(sheet.contains("<v>900.5</v>")); // a number cell
+        QVERIFY(sheet.contains("<v>1200</v>"));
+        QVERIFY(sheet.contains("<v>41852</v>")); // 2014-08-01 as a date serial
+        QVERIFY(prompt.texts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBinder)
+#include "tst_binder.moc"
