@@ -3,6 +3,8 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/RuntimeSettings.h"
+#include "services/QuickSearch.h"
+#include "services/TclassDatetimeBase.h"
 
 #include <QColor>
 #include <QObject>
@@ -58,6 +60,18 @@ public:
     OperatorMatch FindOperator(const QString& login, const QString& password);
     int SetOperatorPassword(const QString& login, const QString& newPassword,
                             const QString& oldPassword);
+
+    // Quick search of lists as the operator types, and date texts typed in short forms.
+    static QStringList FilterBySubstring(const QStringList& list, const QString& pattern) {
+        return QuickSearch::FilterBySubstring(list, pattern);
+    }
+    static QStringList FilterByInitials(const QStringList& list, const QString& pattern) {
+        return QuickSearch::FilterByInitials(list, pattern);
+    }
+    static QChar PinyinInitial(QStringView character) { return QuickSearch::PinyinInitial(character); }
+    static QString NormalizeDateText(int selector, const QString& text, bool wholeDate) {
+        return TclassDatetimeBase::NormalizeDateText(selector, text, wholeDate);
+    }
 
     // The data repairs that run before the home page counts (see the home page refresh).
     bool RunStartupRepairs();
