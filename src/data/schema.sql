@@ -1,6 +1,6 @@
 -- Quillory database, schema version 1.
 -- Column types: INTEGER whole numbers, REAL money, readings and prices, TEXT texts and memos,
--- BOOLEAN 0/1 (default 0), DATETEXT dates kept as 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss' texts
+-- BOOLEAN 0/1 (default 0; a new lease and a new client start active), DATETEXT dates kept as 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss' texts
 -- (the declared type keeps text affinity and tells the program which columns hold dates),
 -- BLOB pictures. Statements are separated by semicolons at the end of a line.
 
@@ -39,7 +39,7 @@ CREATE TABLE baseinfo (
     expand28 TEXT,
     expand29 TEXT,
     expand30 TEXT,
-    istrue BOOLEAN DEFAULT 0,
+    istrue BOOLEAN DEFAULT 1,
     bm_id INTEGER,
     dxze TEXT,
     main_tree INTEGER,
@@ -145,7 +145,7 @@ CREATE TABLE client_into (
     isdsf BOOLEAN DEFAULT 0,
     isswf BOOLEAN DEFAULT 0,
     isls BOOLEAN DEFAULT 0,
-    istrue BOOLEAN DEFAULT 0,
+    istrue BOOLEAN DEFAULT 1,
     tfdate DATETEXT,
     kdr TEXT,
     oprname TEXT,

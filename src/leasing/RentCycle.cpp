@@ -1,5 +1,7 @@
 #include "leasing/RentCycle.h"
 
+#include "services/TclassDatetimeBase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +12,7 @@ namespace {
 QDate addMonthsClamped(const QDate& date, int months) {
     if (!date.isValid())
         return {};
-    const int index = date.year() * 12 + (date.month() - 1) + months;
-    const int year = index / 12;
-    const int month = index % 12 + 1;
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::min(date.day(), first.daysInMonth()));
+    return TclassDatetimeBase::AddMonthsClamped(months, date.year(), date.day(), date.month());
 }
 
 QDate addYearsClamped(const QDate& date, int years) {
@@ -22,7 +20,7 @@ QDate addYearsClamped(const QDate& date, int years) {
 }
 
 QDate endOfMonth(const QDate& date) {
-    return date.isValid() ? QDate(date.year(), date.month(), date.daysInMonth()) : QDate();
+    return TclassDatetimeBase::EndOfMonth(date);
 }
 
 bool isListedMultiMonth(const QString& type) {

@@ -361,22 +361,22 @@ private slots:
     void booleans() {
         QFETCH(QString, condition);
         QFETCH(QString, expected);
-        run(QStringLiteral("delete * from client_into"));
+        run(QStringLiteral("delete * from cb"));
         // Written as the program writes them: true, false, and Jet's -1 for true.
-        run(QStringLiteral("insert into client_into(id, istrue) values(1, false)"));
-        run(QStringLiteral("insert into client_into(id, istrue) values(2, true)"));
-        run(QStringLiteral("insert into client_into(id) values(3)"));
-        run(QStringLiteral("insert into client_into(id, istrue) values(4, -1)"));
-        run(QStringLiteral("insert into client_into(id, istrue) values(5, 0)"));
-        run(QStringLiteral("update client_into set istrue=true where id=5"));
+        run(QStringLiteral("insert into cb(id, istrue) values(1, false)"));
+        run(QStringLiteral("insert into cb(id, istrue) values(2, true)"));
+        run(QStringLiteral("insert into cb(id) values(3)"));
+        run(QStringLiteral("insert into cb(id, istrue) values(4, -1)"));
+        run(QStringLiteral("insert into cb(id, istrue) values(5, 0)"));
+        run(QStringLiteral("update cb set istrue=true where id=5"));
         QCOMPARE(m_home
                      .scalar(QStringLiteral("select group_concat(istrue) from "
-                                            "(select istrue from client_into order by id)"))
+                                            "(select istrue from cb order by id)"))
                      .toString(),
                  QStringLiteral("0,1,0,1,1"));
         QCOMPARE(
             column(
-                QStringLiteral("select id from client_into where %1 order by id").arg(condition)),
+                QStringLiteral("select id from cb where %1 order by id").arg(condition)),
             expected);
     }
 

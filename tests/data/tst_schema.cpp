@@ -70,11 +70,17 @@ private slots:
         }
     }
 
-    void booleansDefaultToFalse() {
+    void booleanDefaults() {
         TestHome home;
         home.exec(QStringLiteral("insert into cb (id, fw_id) values (1, 5)"));
-        QCOMPARE(home.scalar(QStringLiteral("select isover from cb where id=1")).toInt(), 0);
+        QCOMPARE(home.scalar(QStringLiteral("select isover from cb where id=1")).toInt(), 0); // a new bill is unpaid
         QCOMPARE(home.scalar(QStringLiteral("select istrue from cb where id=1")).toInt(), 0);
+        // check-in and the client register never write istrue: new leases and clients start active
+        home.exec(QStringLiteral("insert into client_into (id, fw_id) values (1, 5)"));
+        QCOMPARE(home.scalar(QStringLiteral("select istrue from client_into where id=1")).toInt(), 1);
+        home.exec(QStringLiteral("insert into baseinfo (id, flag, name) values (100, 2, '张三')"));
+        QCOMPARE(home.scalar(QStringLiteral("select istrue from baseinfo where id=100")).toInt(), 1);
+        QCOMPARE(home.scalar(QStringLiteral("select expand10 from baseinfo where id=100")).toInt(), 0);
     }
 
     void seedRows() {
