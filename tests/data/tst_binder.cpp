@@ -6,14 +6,20 @@
 #include "data/ui/DataBinder.h"
 #include "data/ui/DmWidgets.h"
 #include "services/ExcelExport.h"
+#include "services/ui/TclassFormBase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -102,6 +108,46 @@ private slots:
         QVERIFY(!add->isEnabled());
         QVERIFY(!panel->isEnabled());
         QVERIFY(edit->isEnabled()); // inputs follow their panel, not the toggle
+    }
+
+    void showFormModalTitlesAndFreesTheWindow_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("caption given") << QStringLiteral("房屋类型") << QStringLiteral("房屋类型");
+        QTest::newRow("empty caption keeps the title") << QString() << QStringLiteral("原标题");
+    }
+    void showFormModalTitlesAndFreesTheWindow() {
+        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        QPointer<QDialog> dialog = new QDialog;
+        dialog->setWindowTitle(QStringLiteral("原标题"));
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(modal);
+            seen = modal->windowTitle();
+            modal->accept();
+        });
+        QCOMPARE(TclassFormBase::ShowFormModal(dialog, caption), int(QDialog::Accepted));
+        QCOMPARE(seen, title);
+        QVERIFY(dialog.isNull()); // freed when closed
+    }
+
+    void fillTreeMakesOneNodePerRecord() {
+        TestHome home;
+        TDM dm;
+        QVERIFY(dm.ConnectDatabase(QString()));
+        home.exec(QStringLiteral(
+            "insert into baseinfo(id, flag, code, expand4) values (30, 16, '二号楼', 'B2')"));
+        Dataset ds(&dm.connection());
+        ds.setSql(QStringLiteral("select expand4 from baseinfo where flag=16 order by expand4"));
+        QVERIFY(ds.open());
+        QTreeWidget tree;
+        new QTreeWidgetItem(&tree, {QStringLiteral("旧节点")});
+        TclassFormBase::FillTree(&tree, ds, 2, QStringLiteral("expand4"));
+        QCOMPARE(tree.topLevelItemCount(), 2);
+        QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("A1"));
+        QCOMPARE(tree.topLevelItem(1)->text(0), QStringLiteral("B2"));
     }
 
     void exportWritesARealWorkbook() {
