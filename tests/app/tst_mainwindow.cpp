@@ -196,6 +196,7 @@ void TestMainWindow::shortcuts() {
     QCOMPARE(g_opened[0].previousKind, 68);
     QCOMPARE(g_opened[0].caption, caption);
     QCOMPARE(g_opened[0].title, caption);
+    QCOMPARE(RuntimeSettings::instance().formKind, 68); // handed back when the window closed
     QCOMPARE(main.statusPanel(0), QStringLiteral("当前窗体：") + caption);
     main.setLoginOnShow(false);
     main.hide();
@@ -254,7 +255,7 @@ void TestMainWindow::toolBarButtonWithOwnCaption() {
     // The twelve-month table opens without the dispatcher.
     table->trigger();
     QCOMPARE(g_opened.size(), 2);
-    QCOMPARE(g_opened[1].kind, 2);
+    QCOMPARE(g_opened[1].kind, g_opened[0].previousKind); // the ledger handed its kind back
     QCOMPARE(g_opened[1].title, QStringLiteral("应收已收表"));
     QCOMPARE(main.statusPanel(0), QStringLiteral("当前窗体：对帐审核"));
 }

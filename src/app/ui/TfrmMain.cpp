@@ -1,5 +1,7 @@
 #include "app/ui/TfrmMain.h"
 
+#include "data/RuntimeSettings.h"
+
 #include "app/LoginCheck.h"
 #include "app/MainActions.h"
 #include "app/TclassNameChange.h"
@@ -240,8 +242,13 @@ void TfrmMain::ActionDispatcher(QAction* action) {
         break;
     }
     if (const WindowFactory factory = WindowRegistry::windowFor(d.formKind)) {
-        if (QWidget* window = factory(*this))
+        if (QWidget* window = factory(*this)) {
             TclassFormBase::ShowFormModal(window, d.windowTitle);
+            // Every dispatched window hands the form kind back when it is gone, so windows
+            // that read it (the dictionary editor, the small dialog) never see a stale kind.
+            RuntimeSettings& settings = RuntimeSettings::instance();
+            settings.formKind = settings.previousFormKind;
+        }
     }
 }
 
