@@ -47,19 +47,19 @@ void DatasetModel::rebuild() {
         return;
     if (m_all.isEmpty()) {
         for (const QString& f : m_ds->fieldNames()) {
-            ColumnSpec spec;
-            spec.caption = f;
-            spec.field = f;
-            m_visible << spec;
+            ColumnSpec column;
+            column.caption = f;
+            column.field = f;
+            m_visible << column;
             m_fieldIndex << m_ds->fieldIndex(f);
         }
         return;
     }
-    for (const ColumnSpec& spec : std::as_const(m_all)) {
-        if (!spec.visible)
+    for (const ColumnSpec& column : std::as_const(m_all)) {
+        if (!column.visible)
             continue;
-        m_visible << spec;
-        m_fieldIndex << m_ds->fieldIndex(spec.field);
+        m_visible << column;
+        m_fieldIndex << m_ds->fieldIndex(column.field);
     }
 }
 
@@ -100,20 +100,20 @@ QString DatasetModel::displayText(int row, int column) const {
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_ds)
         return {};
-    const ColumnSpec& spec = m_visible[index.column()];
+    const ColumnSpec& column = m_visible[index.column()];
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
     case Qt::EditRole:
         return m_ds->valueAt(index.row(), fieldColumn(index.column()));
     case Qt::CheckStateRole:
-        if (spec.format == QLatin1String("check"))
+        if (column.format == QLatin1String("check"))
             return m_ds->valueAt(index.row(), fieldColumn(index.column())).toDouble() != 0
                        ? Qt::Checked
                        : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        return int(spec.alignment);
+        return int(column.alignment);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         const int style = m_rowStyle ? m_rowStyle(index.row()) : 0;

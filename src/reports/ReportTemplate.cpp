@@ -92,9 +92,9 @@ ReportFont readFont(const Attributes& a, const ReportFont& base) {
     return f;
 }
 
-int readBorders(const QXmlStreamReader& xml, const QString& spec) {
+int readBorders(const QXmlStreamReader& xml, const QString& text) {
     int borders = 0;
-    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed().toLower();
         if (p == QLatin1String("all"))
             borders |= BorderAll;

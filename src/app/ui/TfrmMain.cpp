@@ -134,11 +134,11 @@ TfrmMain* TfrmMain::instance() {
 }
 
 void TfrmMain::createActions() {
-    for (const MainAction& spec : MainActions()) {
-        auto* a = new QAction(QString::fromUtf8(spec.caption), this);
-        a->setObjectName(QLatin1String(spec.name));
-        if (*spec.shortcut)
-            a->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
+    for (const MainAction& entry : MainActions()) {
+        auto* a = new QAction(QString::fromUtf8(entry.caption), this);
+        a->setObjectName(QLatin1String(entry.name));
+        if (*entry.shortcut)
+            a->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
         connect(a, &QAction::triggered, this, [this, a] { ActionDispatcher(a); });
         addAction(a); // shortcuts work whether or not the action is on a control
         m_actions.insert(a->objectName(), a);
@@ -156,14 +156,14 @@ void TfrmMain::createToolBar() {
     m_toolBar->setIconSize(QSize(30, 30));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    for (const ToolButtonSpec& spec : kToolBar) {
+    for (const ToolButtonSpec& entry : kToolBar) {
         QAction* shown = nullptr;
-        if (!*spec.action) {
+        if (!*entry.action) {
             shown = m_statTableAction;
-        } else if (spec.caption) {
+        } else if (entry.caption) {
             // The button reads differently from its action but runs it.
-            QAction* target = action(QLatin1String(spec.action));
-            shown = new QAction(QString::fromUtf8(spec.caption), this);
+            QAction* target = action(QLatin1String(entry.action));
+            shown = new QAction(QString::fromUtf8(entry.caption), this);
             connect(shown, &QAction::triggered, target, &QAction::trigger);
             connect(target, &QAction::changed, shown, [shown, target] {
                 shown->setEnabled(target->isEnabled());
@@ -173,9 +173,9 @@ void TfrmMain::createToolBar() {
                                                             QStringLiteral("）"));
             });
         } else {
-            shown = action(QLatin1String(spec.action));
+            shown = action(QLatin1String(entry.action));
         }
-        shown->setIcon(icon(spec.icon));
+        shown->setIcon(icon(entry.icon));
         m_toolBar->addAction(shown);
         if (QWidget* button = m_toolBar->widgetForAction(shown)) {
             button->setMinimumSize(67, 51);
