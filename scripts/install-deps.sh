@@ -29,7 +29,7 @@ fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq || { echo "install-deps: apt-get update failed" >&2; exit 1; }
-if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/quillory-apt.log 2>&1; then
+if ! "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/tmp/quillory-apt.log 2>&1; then
     cat /tmp/quillory-apt.log >&2
     echo "install-deps: could not install: ${missing[*]}" >&2
     exit 1
