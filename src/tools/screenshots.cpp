@@ -1,5 +1,5 @@
 // Renders the login dialog and the main window off screen into PNG files for the README:
-//     bench_screenshots docs/screenshots
+//     quillory-screenshots docs/screenshots
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "app/LoginCheck.h"
 #include "app/ui/ScrollingNotice.h"
