@@ -361,6 +361,7 @@ void Dataset::append() {
     for (int c = 0; c < m_columns.size(); ++c)
         row[c] = defaults.value(m_columns[c].toLower());
     const int at = m_rows.size();
+    emit aboutToInsertRow(at);
     m_rows.append(row);
     m_row = at;
     m_eof = false;
@@ -469,6 +470,7 @@ bool Dataset::post(QString* error) {
 void Dataset::cancel() {
     if (m_state == State::Insert) {
         const int at = m_row;
+        emit aboutToRemoveRow(at);
         m_rows.removeAt(at);
         m_buffer.clear();
         m_changed.clear();
@@ -512,6 +514,7 @@ bool Dataset::remove(QString* error) {
         return false;
     }
     const int at = m_row;
+    emit aboutToRemoveRow(at);
     m_rows.removeAt(at);
     m_row = qMin(at, int(m_rows.size()) - 1);
     m_eof = m_rows.isEmpty();

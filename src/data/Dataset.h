@@ -109,7 +109,10 @@ signals:
     void currentRowChanged(int row);
     void stateChanged(Dataset::State state);
     void valueChanged(int row, int column);
+    // Views begin their change on the about-to signal and end it on the done one.
+    void aboutToInsertRow(int row);
     void rowInserted(int row);
+    void aboutToRemoveRow(int row);
     void rowRemoved(int row);
 
 private:

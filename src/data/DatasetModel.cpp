@@ -23,14 +23,12 @@ DatasetModel::DatasetModel(Dataset* ds, QList<ColumnSpec> columns, QObject* pare
             if (m_fieldIndex[c] == field)
                 emit dataChanged(index(row, c), index(row, c));
     });
-    connect(ds, &Dataset::rowInserted, this, [this](int row) {
-        beginInsertRows({}, row, row);
-        endInsertRows();
-    });
-    connect(ds, &Dataset::rowRemoved, this, [this](int row) {
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
-    });
+    connect(ds, &Dataset::aboutToInsertRow, this,
+            [this](int row) { beginInsertRows({}, row, row); });
+    connect(ds, &Dataset::rowInserted, this, [this] { endInsertRows(); });
+    connect(ds, &Dataset::aboutToRemoveRow, this,
+            [this](int row) { beginRemoveRows({}, row, row); });
+    connect(ds, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
 }
 
 void DatasetModel::setColumns(QList<ColumnSpec> columns) {

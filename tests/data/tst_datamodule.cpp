@@ -10,6 +10,7 @@
 #include "services/AppPaths.h"
 #include "services/TextCodec.h"
 
+#include <QAbstractItemModelTester>
 #include <QDate>
 #include <QFile>
 #include <QSqlQuery>
@@ -495,6 +496,9 @@ private slots:
                   {QStringLiteral("编号"), QStringLiteral("id"), 40, Qt::AlignRight,
                    QStringLiteral("0.00")},
                   {QStringLiteral("隐藏"), QStringLiteral("flag"), 40, Qt::AlignLeft, {}, false}});
+        // checks that every change reaches views in the order models must report it
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.columnCount(), 2);
         QCOMPARE(model.rowCount(), ds.recordCount());
         QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -510,6 +514,9 @@ private slots:
         QCOMPARE(model.rowCount(), before + 1);
         ds.cancel();
         QCOMPARE(model.rowCount(), before);
+        ds.last();
+        QVERIFY(ds.remove());
+        QCOMPARE(model.rowCount(), before - 1);
     }
 };
 
