@@ -230,8 +230,8 @@ MonthRent RentForMonth(const QString& type, const QString& month, const QDate& r
     if (MonthKey(roomPaidUntil) != month)
         return {0, false};
     // A multi-month lease pays its whole cycle on the bill of the month its paid-until date
-    // falls in. "四月交租" has no rent step.
-    if (type == PaymentType::fourMonthly())
+    // falls in. A type without a rent step ("四月交租" or any other text) charges no rent.
+    if (type != PaymentType::daily() && !isListedMultiMonth(type))
         return {0, true};
     return {monthlyRent * listedMonths(type), true};
 }
@@ -312,13 +312,16 @@ SavedBillDates PaidUntilOfSavedBill(const SavedBillInput& bill) {
 
     const QDate next = NextPaidUntil(bill.jzlx, j, out.cbdatetime);
     const QDate& current = bill.roomPaidUntil;
+    const bool extends = next.isValid() && (!current.isValid() || next > current);
+    // The period then ends the day before the settlement day, whether or not the bill
+    // charges rent.
+    if (extends && j != 0 && j != 1 && bill.firstSave)
+        out.cb_thisdate = out.cb_thisdate.addDays(-1);
     if (!bill.rentDue && current.isValid()) {
         // A multi-month lease read outside its rent month: the bill pays meters and fees only.
         out.zjyxq = current;
-    } else if (next.isValid() && (!current.isValid() || next > current)) {
+    } else if (extends) {
         out.zjyxq = next;
-        if (j != 0 && j != 1 && bill.firstSave)
-            out.cb_thisdate = out.cb_thisdate.addDays(-1);
     } else if (current.isValid() && MonthKey(current) > MonthKey(billMonth)) {
         out.zjyxq = current; // rent already paid beyond the bill month
     } else if (next.isValid()) {

@@ -113,7 +113,8 @@ struct MonthRent {
     bool rentDue = false;
 };
 // `month` is the bill month "yyyymm", `roomPaidUntil` the room's `zjyxq`, `monthlyRent` the
-// room's `expand5`.
+// room's `expand5`. A type without a rent step ("四月交租", texts outside the table) charges
+// nothing, even in its month.
 MonthRent RentForMonth(const QString& type, const QString& month, const QDate& roomPaidUntil,
                        double monthlyRent);
 

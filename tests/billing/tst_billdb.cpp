@@ -601,6 +601,9 @@ void TestBillDb::quarterlyLeaseLooksBackAndChargesRentInItsMonth() {
                                                          {"field1", 0.0},
                                                          {"mans", 2},
                                                          {"zj", 162.0},
+                                                         {"cbdatetime", "2014-04-09"},
+                                                         {"cb_update", "2014-04-10"},
+                                                         {"cb_thisdate", "2014-07-08"},
                                                          {"zjyxq", "2014-06-09"}});
 
     // May, fees charged every month and water read monthly: the quarter before (February)

@@ -410,6 +410,10 @@ void TestRentCycle::rentForMonth_data() {
         << t(kYearly) << t("201502") << d("2015-02-28") << 10800.0 << true;
     QTest::newRow("four-monthly, this month: no rent step")
         << t(kFourMonthly) << t("201403") << d("2014-03-09") << 0.0 << true;
+    QTest::newRow("text outside the table, this month: no rent step")
+        << t("周交租") << t("201403") << d("2014-03-09") << 0.0 << true;
+    QTest::newRow("text outside the table, other month")
+        << t("周交租") << t("201404") << d("2014-03-09") << 0.0 << false;
     QTest::newRow("quarterly, other month")
         << t(kQuarterly) << t("201404") << d("2014-06-09") << 0.0 << false;
     QTest::newRow("quarterly, same month of another year")
@@ -625,9 +629,17 @@ void TestRentCycle::savedBill_data() {
     QTest::newRow("quarterly, rent month")
         << t(kQuarterly) << 9 << t("201406") << true << true << d("2014-06-09") << d("2014-06-10")
         << d("2014-05-10") << d("2014-09-08") << 9 << d("2014-06-09") << d("2014-09-09");
+    // The period end still closes the day before the settlement day; only the paid-until
+    // date stays.
     QTest::newRow("quarterly read in a month without rent keeps the room's date")
         << t(kQuarterly) << 9 << t("201404") << true << false << d("2014-06-09") << d("2014-04-10")
-        << d("2014-03-10") << d("2014-07-09") << 9 << d("2014-04-09") << d("2014-06-09");
+        << d("2014-03-10") << d("2014-07-08") << 9 << d("2014-04-09") << d("2014-06-09");
+    QTest::newRow("quarterly without rent, saved again: period end stays")
+        << t(kQuarterly) << 9 << t("201404") << false << false << d("2014-06-09") << d("2014-04-09")
+        << d("2014-03-09") << d("2014-07-09") << 9 << d("2014-04-09") << d("2014-06-09");
+    QTest::newRow("quarterly without rent, day 0: month end, date stays")
+        << t(kQuarterly) << 0 << t("201404") << true << false << d("2014-06-30") << d("2014-05-01")
+        << d("2014-03-10") << d("2014-07-31") << 30 << d("2014-04-30") << d("2014-06-30");
     QTest::newRow("daily: no step keeps the room's date")
         << t(kDaily) << 9 << t("201403") << true << true << d("2014-03-20") << d("2014-03-10")
         << d("2014-02-10") << d("2014-04-09") << 9 << d("2014-03-09") << d("2014-03-20");
