@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <cmath>
+
 TDM* DM = nullptr;
 
 TDM::TDM(QObject* parent) : QObject(parent) {
@@ -215,7 +217,9 @@ bool TDM::CheckNumber(const QString& text) {
     if (t.isEmpty())
         return true;
     bool ok = false;
-    t.toDouble(&ok);
+    const double value = t.toDouble(&ok);
+    // "nan" and "inf" convert, but they are no amounts.
+    ok = ok && std::isfinite(value);
     if (!ok)
         showInfo(QStringLiteral("输入不正确,请输入数值型!"));
     return ok;

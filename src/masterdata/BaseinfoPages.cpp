@@ -395,8 +395,10 @@ qint64 NewRecord(const BaseinfoPage& page, RecordEditView* view) {
         ds->setValue(QStringLiteral("expand30"), operatorName);
         break;
     case 17:
-        // The amount of this kind is expand12; start it at 0 like the other ledgers.
+        // expand1 starts at "0" as on the prepayment page; the amount of this kind is expand12,
+        // which starts at 0 like the other ledgers.
         ds->setValue(QStringLiteral("expand9"), today);
+        ds->setValue(QStringLiteral("expand1"), QStringLiteral("0"));
         ds->setValue(QStringLiteral("expand12"), 0);
         ds->setValue(QStringLiteral("expand30"), operatorName);
         break;

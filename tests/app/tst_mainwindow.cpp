@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -125,6 +126,7 @@ private slots:
     void notice();
     void noticeScrollsAndComesBack();
     void closeOpensBackup();
+    void closeEndsHomePageBeforeBackup();
     void launchers();
     void controlPanel();
     void about();
@@ -465,6 +467,31 @@ void TestMainWindow::closeOpensBackup() {
     main.close(); // a second close does not ask again
     QCOMPARE(g_opened.size(), 1);
     QCOMPARE(ended.count(), 1);
+}
+
+void TestMainWindow::closeEndsHomePageBeforeBackup() {
+    Fixture f;
+    QPointer<QWidget> page;
+    WindowRegistry::registerHomePage({[&page](TfrmMain&) -> QWidget* {
+                                          page = new QLabel(QStringLiteral("主页"));
+                                          return page;
+                                      },
+                                      [](QWidget*) {}});
+    bool homeShownDuringBackup = true;
+    WindowRegistry::registerWindow(42, [&](TfrmMain& main) -> QWidget* {
+        homeShownDuringBackup = page && page->isVisible();
+        return new StandIn(main, QStringLiteral("own title"));
+    });
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    main.RefreshHomeCounters();
+    QVERIFY(page && page->isVisible());
+    main.runAction(QStringLiteral("act_close"));
+    QCOMPARE(g_opened.size(), 1);
+    QCOMPARE(g_opened[0].title, QStringLiteral("数据备份"));
+    QVERIFY(!homeShownDuringBackup);
+    QVERIFY(!main.isVisible());
 }
 
 void TestMainWindow::launchers() {

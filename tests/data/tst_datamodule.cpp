@@ -110,7 +110,7 @@ private slots:
         QVERIFY(prompt.texts.isEmpty());
     }
 
-    void requireAndCheckNumber() {
+    void requireTextAndRequireAll() {
         PromptRecorder prompt;
         QVERIFY(!TDM::RequireAll(
             {QStringLiteral("x"), QString(), QString()},
@@ -118,11 +118,26 @@ private slots:
         QCOMPARE(prompt.texts, QStringList{QStringLiteral("名称不能为空!")});
         QVERIFY(TDM::RequireText(QStringLiteral(" a "), QStringLiteral("名称")));
         QVERIFY(!TDM::RequireText(QStringLiteral("   "), QStringLiteral("名称")));
-        prompt.clear();
-        QVERIFY(TDM::CheckNumber(QString()));
-        QVERIFY(TDM::CheckNumber(QStringLiteral("12.5")));
-        QVERIFY(!TDM::CheckNumber(QStringLiteral("12元")));
-        QCOMPARE(prompt.texts, QStringList{QStringLiteral("输入不正确,请输入数值型!")});
+    }
+
+    void checkNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("empty counts as 0") << QString() << true;
+        QTest::newRow("decimal") << QStringLiteral("12.5") << true;
+        QTest::newRow("negative") << QStringLiteral("-3") << true;
+        QTest::newRow("unit after it") << QStringLiteral("12元") << false;
+        QTest::newRow("not a number") << QStringLiteral("nan") << false;
+        QTest::newRow("infinite") << QStringLiteral("inf") << false;
+        QTest::newRow("infinite with sign") << QStringLiteral("-INF") << false;
+    }
+    void checkNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        PromptRecorder prompt;
+        QCOMPARE(TDM::CheckNumber(text), number);
+        QCOMPARE(prompt.texts,
+                 number ? QStringList() : QStringList{QStringLiteral("输入不正确,请输入数值型!")});
     }
 
     void codeChecksAndInUse() {

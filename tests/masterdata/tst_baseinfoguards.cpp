@@ -172,6 +172,7 @@ void TestBaseinfoGuards::newRecordDefaults_data() {
                                        {"expand9", now}, {"expand1", "0"}, {"expand30", kOperator}};
     QTest::newRow("other income") << 17 << "expand12"
                                   << QVariantMap{{"expand9", now},
+                                                 {"expand1", "0"},
                                                  {"expand12", "0"},
                                                  {"expand30", kOperator}};
     QTest::newRow("client event") << 18 << "code" << QVariantMap{{"expand9", now}};

@@ -10,6 +10,7 @@
 #include "app/ui/TLoadForm.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/TDM.h"
+#include "data/ui/DmWidgets.h"
 #include "services/AppPaths.h"
 #include "services/IdNumber.h"
 #include "services/ui/TclassFormBase.h"
@@ -233,7 +234,8 @@ void TfrmMain::ActionDispatcher(QAction* action) {
     setStatusPanel(0, d.statusText);
     switch (d.formKind) {
     case Tclass_ctr_form::KindClose:
-        close();
+        // The home page goes first, then the main window, which opens the backup page.
+        DmWidgets::CloseAllWindows(this);
         return;
     case Tclass_ctr_form::KindHomePage:
         showHomePage();
