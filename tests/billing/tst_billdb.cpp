@@ -1,6 +1,6 @@
 #include "Builders.h"
+#include "ConnectedHome.h"
 #include "PromptRecorder.h"
-#include "TestHome.h"
 
 #include "billing/Tclass_ctr_CB.h"
 #include "data/CatalogSql.h"
@@ -34,16 +34,11 @@ const char* const kDaily = "按天交租";
 using Expected = QList<QPair<const char*, QVariant>>;
 
 // A connected data module over a fresh data folder, with the custom meter names set.
-struct Fixture {
-    TestHome home;
-    TDM dm;
+struct Fixture : ConnectedHome {
     PromptRecorder prompt;
     Tclass_ctr_CB& cb = Tclass_ctr_CB::instance();
 
     Fixture() {
-        QString error;
-        if (!dm.ConnectDatabase(QStringLiteral("127.0.0.1"), &error))
-            qFatal("%s", qPrintable(error));
         RuntimeSettings& s = dm.settings();
         s.operatorName = t("管理员");
         s.ls = t("自来水");

@@ -1,5 +1,5 @@
+#include "ConnectedHome.h"
 #include "PromptRecorder.h"
-#include "TestHome.h"
 
 #include "data/CatalogSql.h"
 #include "data/DatasetModel.h"
@@ -30,23 +30,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// A connected data module over a fresh data folder.
-struct Fixture {
-    TestHome home;
-    TDM dm;
-    Fixture() {
-        QString error;
-        if (!dm.ConnectDatabase(QStringLiteral("127.0.0.1"), &error))
-            qFatal("%s", qPrintable(error));
-    }
-    QVariant scalar(const QString& sql) { return home.scalar(sql); }
-    // Writes through the data module's own connection, inside its transactions.
-    void exec(const QString& sql) {
-        QSqlQuery q(dm.connection().database());
-        if (!q.exec(sql))
-            qFatal("%s", qPrintable(sql));
-    }
-};
+using Fixture = ConnectedHome;
 
 } // namespace
 

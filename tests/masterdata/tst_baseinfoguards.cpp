@@ -1,5 +1,5 @@
+#include "ConnectedHome.h"
 #include "PromptRecorder.h"
-#include "TestHome.h"
 
 #include "data/Dataset.h"
 #include "data/TDM.h"
@@ -18,25 +18,11 @@ namespace {
 const QString kOperator = QStringLiteral("张三");
 
 // A connected data module over a fresh data folder, with an operator logged in.
-struct Fixture {
-    TestHome home;
-    TDM dm;
+struct Fixture : ConnectedHome {
     PromptRecorder prompt;
-    Fixture() {
-        QString error;
-        if (!dm.ConnectDatabase(QStringLiteral("127.0.0.1"), &error))
-            qFatal("%s", qPrintable(error));
-        dm.settings().operatorName = kOperator;
-    }
-    QVariant scalar(const QString& sql) { return home.scalar(sql); }
+    Fixture() { dm.settings().operatorName = kOperator; }
     int count(const QString& where) {
         return scalar(QStringLiteral("select count(*) from baseinfo where ") + where).toInt();
-    }
-    // Writes through the data module's own connection.
-    void exec(const QString& sql) {
-        QSqlQuery q(dm.connection().database());
-        if (!q.exec(sql))
-            qFatal("%s", qPrintable(sql));
     }
 };
 

@@ -1,5 +1,5 @@
+#include "ConnectedHome.h"
 #include "PromptRecorder.h"
-#include "TestHome.h"
 
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
@@ -31,30 +31,17 @@ using Command = EditWindowBase::Command;
 const QString kOperator = QStringLiteral("张三");
 
 // A connected data module with an operator logged in and the form kind of the page current.
-struct Fixture {
-    TestHome home;
-    TDM dm;
+struct Fixture : ConnectedHome {
     PromptRecorder prompt;
-    Fixture() {
-        QString error;
-        if (!dm.ConnectDatabase(QStringLiteral("127.0.0.1"), &error))
-            qFatal("%s", qPrintable(error));
-        dm.settings().operatorName = kOperator;
-    }
+    Fixture() { dm.settings().operatorName = kOperator; }
     void dispatch(int formKind, const QString& caption, int before = 68) {
         RuntimeSettings& s = dm.settings();
         s.previousFormKind = before;
         s.formKind = formKind;
         s.formCaption = caption;
     }
-    QVariant scalar(const QString& sql) { return home.scalar(sql); }
     int count(const QString& where) {
         return scalar(QStringLiteral("select count(*) from baseinfo where ") + where).toInt();
-    }
-    void exec(const QString& sql) {
-        QSqlQuery q(dm.connection().database());
-        if (!q.exec(sql))
-            qFatal("%s", qPrintable(sql));
     }
 };
 
