@@ -1,4 +1,5 @@
 #include "app/LoginCheck.h"
+#include "services/Clock.h"
 
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
@@ -53,7 +54,7 @@ LoginCheck::Result LoginCheck::Confirm(TDM& dm, const QString& operatorText,
     result.setsStatus = true;
     result.statusForm = QStringLiteral("当前窗体:");
     result.statusOperator = QStringLiteral("操作员：") + s.operatorName;
-    result.statusTime = QStringLiteral("登录日期：") + QDateTime::currentDateTime().toString(
+    result.statusTime = QStringLiteral("登录日期：") + Clock::now().toString(
                                                            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return result;
 }

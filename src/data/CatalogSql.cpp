@@ -1,4 +1,5 @@
 #include "data/CatalogSql.h"
+#include "services/Clock.h"
 
 #include "data/RuntimeSettings.h"
 #include "data/SqlText.h"
@@ -96,5 +97,5 @@ QString CatalogSql(int number, const QString& p1, const QString& p2, const QStri
 
 QString CatalogSql(int number, const QString& p1, const QString& p2) {
     return CatalogSql(number, p1, p2, RuntimeSettings::instance().operatorName,
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                      Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }

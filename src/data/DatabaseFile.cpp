@@ -1,7 +1,12 @@
 #include "data/DatabaseFile.h"
 
+#include "services/Clock.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -29,6 +34,114 @@ QString schemaScript() {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+QMap<int, QString> migrationScripts() {
+    QMap<int, QString> scripts;
+    static const QRegularExpression name(QStringLiteral("^(\\d+)_.*\\.sql$"));
+    QDirIterator it(QStringLiteral(":/ship/data/migrations"));
+    while (it.hasNext()) {
+        it.next();
+        const auto m = name.match(it.fileName());
+        if (!m.hasMatch())
+            continue;
+        QFile f(it.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            scripts.insert(m.captured(1).toInt(), QString::fromUtf8(f.readAll()));
+    }
+    return scripts;
+}
+
+namespace {
+
+int pragmaInt(sqlite3* db, const char* pragma) {
+    sqlite3_stmt* st = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Runs every migration above `from` on an open handle, inside the caller's transaction.
+bool applyMigrations(sqlite3* db, int from, QString* why) {
+    const QMap<int, QString> scripts = migrationScripts();
+    for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+        if (it.key() <= from)
+            continue;
+        const QByteArray sql =
+            it.value().toUtf8() + "\nPRAGMA user_version=" + QByteArray::number(it.key()) + ";";
+        char* msg = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            *why =
+                QStringLiteral("升级到版本 %1 失败：%2").arg(it.key()).arg(QString::fromUtf8(msg));
+            sqlite3_free(msg);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool migrate(const QString& path, const QString& backupDir, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("数据库文件 %1 不能升级：%2").arg(path, why);
+        return false;
+    };
+    Handle h;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return fail(sqliteError(h.db));
+    sqlite3_busy_timeout(h.db, 5000);
+    const int version = pragmaInt(h.db, "PRAGMA user_version");
+    if (version < 0)
+        return fail(sqliteError(h.db));
+    if (version >= kSchemaVersion)
+        return true;
+
+    // Keep the file as it was before anything changes in it.
+    QDir().mkpath(backupDir);
+    const QString copy = QDir(backupDir).filePath(
+        QStringLiteral("before-upgrade-v%1-%2.db")
+            .arg(version)
+            .arg(Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    {
+        sqlite3* target = nullptr;
+        const QByteArray copyName = QFile::encodeName(copy);
+        bool ok = sqlite3_open(copyName.constData(), &target) == SQLITE_OK;
+        if (ok) {
+            sqlite3_backup* b = sqlite3_backup_init(target, "main", h.db, "main");
+            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+        }
+        sqlite3_close(target);
+        if (!ok) {
+            QFile::remove(copy);
+            return fail(QStringLiteral("无法保存升级前的副本 %1").arg(copy));
+        }
+    }
+
+    char* msg = nullptr;
+    if (sqlite3_exec(h.db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(msg);
+        sqlite3_free(msg);
+        return fail(why);
+    }
+    QString why;
+    if (!applyMigrations(h.db, version, &why)) {
+        sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return fail(why);
+    }
+    if (sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+        why = QString::fromUtf8(msg);
+        sqlite3_free(msg);
+        sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return fail(why);
+    }
+    return true;
 }
 
 bool check(const QString& path, QString* error) {
@@ -98,12 +211,21 @@ bool create(const QString& path, QString* error) {
                             nullptr) != SQLITE_OK)
             return fail(sqliteError(h.db));
         const QByteArray sql = "PRAGMA application_id=" + QByteArray::number(kApplicationId) +
-                               ";PRAGMA user_version=" + QByteArray::number(kSchemaVersion) +
-                               ";BEGIN;" + script.toUtf8() + "\nCOMMIT;";
+                               ";BEGIN;" + script.toUtf8() + "\nPRAGMA user_version=1;";
         char* msg = nullptr;
-        if (sqlite3_exec(h.db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(msg);
+        QString why;
+        bool ok = sqlite3_exec(h.db, sql.constData(), nullptr, nullptr, &msg) == SQLITE_OK;
+        if (!ok) {
+            why = QString::fromUtf8(msg);
             sqlite3_free(msg);
+        }
+        ok = ok && applyMigrations(h.db, 1, &why);
+        if (ok && sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+            why = QString::fromUtf8(msg);
+            sqlite3_free(msg);
+            ok = false;
+        }
+        if (!ok) {
             sqlite3_close(h.db);
             h.db = nullptr;
             QFile::remove(temp);
@@ -118,8 +240,12 @@ bool create(const QString& path, QString* error) {
 }
 
 Status ensure(const QString& path, QString* error) {
-    if (QFileInfo::exists(path))
-        return check(path, error) ? Status::Opened : Status::Failed;
+    if (QFileInfo::exists(path)) {
+        if (!check(path, error))
+            return Status::Failed;
+        const QString backupDir = QFileInfo(path).dir().filePath(QStringLiteral("BackUp"));
+        return migrate(path, backupDir, error) ? Status::Opened : Status::Failed;
+    }
     return create(path, error) ? Status::Created : Status::Failed;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 // The database file fw.db: created with the schema and seed rows on first start, checked
 // (and never changed) when it already exists.
 namespace DatabaseFile {
 
-constexpr int kSchemaVersion = 1;
+// Version 1 is schema.sql; each later version is one script data/migrations/NNN_*.sql.
+constexpr int kSchemaVersion = 2;
 constexpr int kApplicationId = 0x51594C52; // marks a file as ours
 
 enum class Status { Opened, Created, Failed };
@@ -23,5 +25,12 @@ bool create(const QString& path, QString* error);
 
 // The creation script shipped inside the program.
 QString schemaScript();
+
+// The migration scripts shipped inside the program, by the version they bring the file to.
+QMap<int, QString> migrationScripts();
+
+// Brings an existing file of an older schema up to kSchemaVersion in one transaction, after
+// keeping a copy in `backupDir`. Does nothing when the file is current.
+bool migrate(const QString& path, const QString& backupDir, QString* error);
 
 } // namespace DatabaseFile

@@ -1,5 +1,7 @@
 #include "data/JetFunctions.h"
 
+#include "services/Clock.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -478,14 +480,14 @@ void jetDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void jetNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     resultText(ctx,
                Jet::storedDate(dateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
                                                           now.time().second()))));
 }
 
 void jetDate(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultText(ctx, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    resultText(ctx, Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 bool textArg(sqlite3_context* ctx, sqlite3_value* arg, QString* out) {

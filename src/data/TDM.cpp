@@ -1,4 +1,5 @@
 #include "data/TDM.h"
+#include "services/Clock.h"
 
 #include "data/CatalogSql.h"
 #include "data/SqlText.h"
@@ -312,7 +313,7 @@ QString TDM::BuildingType(const QString& buildingNumber) {
 TDM::OperatorMatch TDM::FindOperator(const QString& login, const QString& password) {
     OperatorMatch m;
     if (AllClasses().dataType.HasRows(CatalogSql(5, login, password), *cdsPublic)) {
-        m.foundDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        m.foundDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         m.id = cdsPublic->fieldByName(QStringLiteral("id")).asLargeInt();
         m.name = cdsPublic->fieldByName(QStringLiteral("name")).asString();
     }

@@ -1,4 +1,5 @@
 #include "masterdata/BaseinfoPages.h"
+#include "services/Clock.h"
 
 #include "data/Dataset.h"
 #include "data/SqlText.h"
@@ -381,7 +382,7 @@ qint64 NewRecord(const BaseinfoPage& page, RecordEditView* view) {
     if (!id)
         return 0;
     const QString operatorName = DM->settings().operatorName;
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     switch (page.formKind) {
     case 4:
     case 72:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatasetModel.h"
+#include "services/Clock.h"
 
 #include <QDate>
 #include <QList>
@@ -63,7 +64,7 @@ struct ExpenseFilter {
     QDate end;
     QString title;
     // From the first day of this month to today, any title.
-    static ExpenseFilter thisMonth(const QDate& today = QDate::currentDate());
+    static ExpenseFilter thisMonth(const QDate& today = Clock::today());
 };
 
 // What the room picker hands back.

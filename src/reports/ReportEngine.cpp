@@ -1,4 +1,5 @@
 #include "reports/ReportEngine.h"
+#include "services/Clock.h"
 
 #include "reports/ReportRenderer.h"
 
@@ -309,7 +310,7 @@ bool ReportEngine::prepare() {
         return false;
     }
     if (!m_printTime.isValid())
-        m_printTime = QDateTime::currentDateTime();
+        m_printTime = Clock::now();
     const int rows = m_data ? m_data->rowCount() : 0;
 
     // Running sums of every column that a total refers to.

@@ -1,4 +1,5 @@
 #include "services/TclassFileBase.h"
+#include "services/Clock.h"
 
 #include "services/AppPaths.h"
 #include "services/Prompt.h"
@@ -114,7 +115,7 @@ bool TclassFileBase::WriteIniString(const QString& path, const QString& section,
 
 QString TclassFileBase::errorLogPath() {
     return AppPaths::path(AppFile::LogDir,
-                          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                          Clock::today().toString(QStringLiteral("yyyy-MM-dd")) +
                               QStringLiteral("Log.Txt"));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/BaseinfoPages.h"
-#include "masterdata/ui/EditWindowBase.h"
+#include "data/ui/EditWindowBase.h"
 
 #include <functional>
 #include <optional>

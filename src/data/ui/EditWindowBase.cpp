@@ -1,4 +1,4 @@
-#include "masterdata/ui/EditWindowBase.h"
+#include "data/ui/EditWindowBase.h"
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
