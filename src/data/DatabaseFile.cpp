@@ -52,6 +52,14 @@ QMap<int, QString> migrationScripts() {
     return scripts;
 }
 
+int schemaVersion() {
+    static const int version = [] {
+        const QMap<int, QString> scripts = migrationScripts();
+        return scripts.isEmpty() ? 1 : scripts.lastKey();
+    }();
+    return version;
+}
+
 namespace {
 
 int pragmaInt(sqlite3* db, const char* pragma) {
@@ -99,7 +107,7 @@ bool migrate(const QString& path, const QString& backupDir, QString* error) {
     const int version = pragmaInt(h.db, "PRAGMA user_version");
     if (version < 0)
         return fail(sqliteError(h.db));
-    if (version >= kSchemaVersion)
+    if (version >= schemaVersion())
         return true;
 
     // Keep the file as it was before anything changes in it.

@@ -7,8 +7,9 @@
 // (and never changed) when it already exists.
 namespace DatabaseFile {
 
-// Version 1 is schema.sql; each later version is one script data/migrations/NNN_*.sql.
-constexpr int kSchemaVersion = 2;
+// The schema version of this program: 1 is schema.sql, each later version is one script
+// data/migrations/NNN_*.sql (its number is the version it brings a file to).
+int schemaVersion();
 constexpr int kApplicationId = 0x51594C52; // marks a file as ours
 
 enum class Status { Opened, Created, Failed };
@@ -29,7 +30,7 @@ QString schemaScript();
 // The migration scripts shipped inside the program, by the version they bring the file to.
 QMap<int, QString> migrationScripts();
 
-// Brings an existing file of an older schema up to kSchemaVersion in one transaction, after
+// Brings an existing file of an older schema up to schemaVersion() in one transaction, after
 // keeping a copy in `backupDir`. Does nothing when the file is current.
 bool migrate(const QString& path, const QString& backupDir, QString* error);
 

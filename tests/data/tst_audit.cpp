@@ -95,7 +95,7 @@ private slots:
         QVERIFY(c.open(path, &error));
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), DatabaseFile::kSchemaVersion);
+        QCOMPARE(q.value(0).toInt(), DatabaseFile::schemaVersion());
         QVERIFY(q.exec(QStringLiteral("select fw_code, wyj from tf")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("A#101"));
         QCOMPARE(q.value(1).toDouble(), 0.0);
@@ -109,7 +109,7 @@ private slots:
     void newFileIsCurrent() {
         TestHome h;
         QCOMPARE(h.scalar(QStringLiteral("PRAGMA user_version")).toInt(),
-                 DatabaseFile::kSchemaVersion);
+                 DatabaseFile::schemaVersion());
         QCOMPARE(h.scalar(QStringLiteral("select count(*) from audit_log")).toInt(), 0);
     }
 };
