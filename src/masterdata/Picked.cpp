@@ -37,3 +37,14 @@ PickedClient PickedClient::load(qint64 id) {
     c.phone = ds.fieldByName(QStringLiteral("expand4")).asString();
     return c;
 }
+
+namespace Picked {
+PickedRoom& room() {
+    static PickedRoom value;
+    return value;
+}
+PickedClient& client() {
+    static PickedClient value;
+    return value;
+}
+} // namespace Picked

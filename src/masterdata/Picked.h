@@ -30,3 +30,10 @@ struct PickedClient {
     // The client record `id` (kind 2); invalid when missing.
     static PickedClient load(qint64 id);
 };
+
+// The process-wide values: what the last picker chose, and the room the rooms window hands to
+// the check-in, check-out and correction windows it opens (set it before opening them).
+namespace Picked {
+PickedRoom& room();
+PickedClient& client();
+} // namespace Picked
