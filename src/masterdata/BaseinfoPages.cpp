@@ -7,6 +7,7 @@
 #include "data/TclassAllClass.h"
 #include "masterdata/Tclass_ctr_Baseinfo.h"
 #include "services/AmountInWords.h"
+#include "services/AmountText.h"
 #include "services/Prompt.h"
 #include "services/TextCodec.h"
 
@@ -457,15 +458,21 @@ bool SaveRecord(const BaseinfoPage& page, RecordEditView* view) {
     if (!TDM::RequireAll(texts, labels))
         return false;
 
-    // An amount that is not a number would be stored as text and written in words as nothing.
+    // An amount that is not a number would be stored as text and written in words as nothing;
+    // an amount is kept rounded to cents, so the list, the receipt and the words agree.
     for (const BaseinfoField& f : page.fields) {
         if (f.input != BaseinfoField::Input::Amount)
             continue;
-        const QString typed = fieldText(ds->value(f.field)).trimmed();
-        if (typed.isEmpty())
-            ds->setValue(f.field, QStringLiteral("0"));
-        else if (!TDM::CheckNumber(typed))
+        const QString typed = fieldText(ds->value(f.field));
+        bool ok = false;
+        const QString kept = AmountText::leave(typed, &ok);
+        if (!ok) {
+            if (view)
+                view->FocusField(f.field);
             return false;
+        }
+        if (kept != typed)
+            ds->setValue(f.field, kept);
     }
 
     if (page.formKind == 81 &&
@@ -526,11 +533,7 @@ QString ShownText(const BaseinfoPage& page, Dataset& ds, const QString& field) {
 }
 
 QString LeaveAmountBox(const QString& text, bool* ok) {
-    const QString kept = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
-    const bool good = TDM::CheckNumber(kept);
-    if (ok)
-        *ok = good;
-    return kept;
+    return AmountText::leave(text, ok);
 }
 
 QString LeaveIdNumberBox(const QString& text, bool* ok) {

@@ -3,6 +3,7 @@
 
 #include "data/DatasetModel.h"
 #include "data/TDM.h"
+#include "data/ui/AmountEdit.h"
 #include "data/ui/DataBinder.h"
 #include "data/ui/DmWidgets.h"
 #include "services/ExcelExport.h"
@@ -94,6 +95,57 @@ private slots:
         QTest::keyClicks(&code, QStringLiteral("zzz"));
         ds.cancel();
         QCOMPARE(code.text(), QStringLiteral("B2#7"));
+    }
+
+    void emptyDateShowsEmpty() {
+        TestHome home;
+        TDM dm;
+        QVERIFY(dm.ConnectDatabase(QString()));
+        home.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand9) values "
+                                 "(30, 4, 'A1#101', null), (31, 4, 'A1#102', '2014-09-01')"));
+        Dataset& ds = *dm.cdsFw;
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(QStringLiteral("id"), 30));
+        QDateEdit date;
+        date.setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        DataBinder binder(&ds);
+        binder.bind(&date, QStringLiteral("expand9"));
+        QCOMPARE(date.text().trimmed(), QString());
+        QVERIFY(ds.locate(QStringLiteral("id"), 31));
+        QCOMPARE(date.text(), QStringLiteral("2014-09-01"));
+        QVERIFY(ds.locate(QStringLiteral("id"), 30));
+        QCOMPARE(date.text().trimmed(), QString());
+        // Showing the empty date wrote nothing.
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QVERIFY(home.scalar(QStringLiteral("select expand9 from baseinfo where id=30")).isNull());
+    }
+
+    void amountBoxStoresWhatItKeeps() {
+        TestHome home;
+        TDM dm;
+        QVERIFY(dm.ConnectDatabase(QString()));
+        home.exec(QStringLiteral(
+            "insert into baseinfo(id, flag, code, expand5) values (30, 4, 'A1#101', '5.50')"));
+        Dataset& ds = *dm.cdsFw;
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(QStringLiteral("id"), 30));
+        QWidget window;
+        auto* amount = new AmountEdit(&window);
+        auto* other = new QLineEdit(&window);
+        DataBinder binder(&ds);
+        binder.bind(amount, QStringLiteral("expand5"));
+        QCOMPARE(amount->text(), QStringLiteral("5.5"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("1,234.565"));
+        other->setFocus();
+        QCOMPARE(amount->text(), QStringLiteral("1234.57"));
+        QVERIFY(dm.MarkAndPost(ds));
+        QCOMPARE(home.scalar(QStringLiteral("select expand5 from baseinfo where id=30")).toString(),
+                 QStringLiteral("1234.57"));
     }
 
     void toggleEditControlsFlipsButtonsAndPanels() {

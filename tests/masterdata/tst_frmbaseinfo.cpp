@@ -392,7 +392,38 @@ void TestFrmBaseinfo::amountBoxLeftEmptyOrWrong() {
     QCOMPARE(f.prompt.texts, QStringList{QStringLiteral("输入不正确,请输入数值型!")});
     QCOMPARE(amount->text(), QStringLiteral("12元"));
     QVERIFY(!amount->hasFocus());
+    f.prompt.clear();
+
+    // Grouped full-width digits are read and kept rounded to cents.
+    retype(amount, QStringLiteral("１，２３４.５６７"));
+    QTest::keyClick(amount, Qt::Key_Tab);
+    QVERIFY(f.prompt.texts.isEmpty());
+    QCOMPARE(amount->text(), QStringLiteral("1234.57"));
+    QCOMPARE(w.dataset()->value(QStringLiteral("expand12")).toString(), QStringLiteral("1234.57"));
+
+    // Saved straight from the box: what is stored, listed and written in words agree.
+    typeText(lineEdit(w, QStringLiteral("name")), QStringLiteral("灯泡"));
+    auto* type = qobject_cast<QComboBox*>(w.control(QStringLiteral("main_tree")));
+    type->setCurrentIndex(type->findText(QStringLiteral("水费")));
+    retype(amount, QStringLiteral("2.675"));
+    click(w, Command::Save);
+    QVERIFY(f.prompt.texts.isEmpty());
+    const QString where = QStringLiteral(" from baseinfo where flag=23 and name='灯泡'");
+    QCOMPARE(f.scalar(QStringLiteral("select expand12") + where).toString(),
+             QStringLiteral("2.68"));
+    QCOMPARE(f.scalar(QStringLiteral("select dxze") + where).toString(), AmountInWords(2.68));
+    selectRow(w, 0, QStringLiteral("灯泡"));
+    QCOMPARE(amount->text(), QStringLiteral("2.68"));
+
+    // An exponent is no amount, and 保存 refuses it.
+    click(w, Command::Edit);
+    retype(amount, QStringLiteral("1e3"));
+    click(w, Command::Save);
+    QCOMPARE(f.prompt.texts.last(), QStringLiteral("输入不正确,请输入数值型!"));
+    QVERIFY(editing(w));
     click(w, Command::Cancel);
+    QCOMPARE(f.scalar(QStringLiteral("select expand12") + where).toString(),
+             QStringLiteral("2.68"));
 }
 
 void TestFrmBaseinfo::popupMenuRunsCommands() {

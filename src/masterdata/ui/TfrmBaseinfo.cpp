@@ -1,6 +1,7 @@
 #include "masterdata/ui/TfrmBaseinfo.h"
 
 #include "data/TDM.h"
+#include "data/ui/AmountEdit.h"
 #include "reports/DatasetReportData.h"
 #include "reports/ui/PrintTemplate.h"
 
@@ -125,12 +126,8 @@ QWidget* TfrmBaseinfo::makeBox(const BaseinfoField& field) {
         e->setReadOnly(true);
         return e;
     }
-    case Input::Amount: {
-        auto* e = new QLineEdit(panel);
-        e->setAlignment(Qt::AlignRight);
-        setLeaveRule(e, LeaveRule::Amount);
-        return e;
-    }
+    case Input::Amount:
+        return new AmountEdit(panel);
     case Input::IdNumber: {
         auto* e = new QLineEdit(panel);
         setLeaveRule(e, LeaveRule::IdNumber);
