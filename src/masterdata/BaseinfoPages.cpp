@@ -364,6 +364,31 @@ bool OpenExpenseFilter(const ExpenseFilter& filter) {
     return false;
 }
 
+ExpenseFilter ExpenseFilterShowing(const ExpenseFilter& filter, qint64 id) {
+    ExpenseFilter wider = filter;
+    if (!DM)
+        return wider;
+    Dataset record(&DM->connection());
+    AllClasses().dataType.OpenSql(
+        QStringLiteral("select expand9, name from baseinfo where flag=23 and id = ") +
+            QString::number(id),
+        record);
+    if (record.isEmpty())
+        return wider;
+    const QDate date =
+        QDate::fromString(record.fieldByName(QStringLiteral("expand9")).asString().left(10),
+                          QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid()) {
+        if (!wider.start.isValid() || date < wider.start)
+            wider.start = date;
+        if (!wider.end.isValid() || date > wider.end)
+            wider.end = date;
+    }
+    if (!record.fieldByName(QStringLiteral("name")).asString().contains(wider.title))
+        wider.title.clear();
+    return wider;
+}
+
 bool Refresh(const BaseinfoPage& page, const ExpenseFilter& filter) {
     if (page.dateFilter)
         return OpenExpenseFilter(filter);

@@ -1,19 +1,25 @@
-// Renders the login dialog and the main window off screen into PNG files for the README:
+// Renders the login dialog, the main window (plain and with a menu open) and the help window
+// off screen into PNG files for the README:
 //     quillory-screenshots docs/screenshots
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "app/LoginCheck.h"
 #include "app/ui/ScrollingNotice.h"
 #include "app/ui/TLoadForm.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/TDM.h"
 #include "services/AppPaths.h"
 #include "services/TclassFileBase.h"
+#include "services/ui/WindowSizes.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -60,5 +66,31 @@ int main(int argc, char** argv) {
         main.notice()->advance();
     QApplication::processEvents();
     main.grab().save(QDir(out).filePath(QStringLiteral("main.png")));
+
+    // The same window with its first menu open; the menu is a window of its own, so it is
+    // painted over the main window where it stands.
+    QMenu* daily = main.menu(QStringLiteral("日常业务"));
+    const QRect item = main.menuBar()->actionGeometry(daily->menuAction());
+    main.menuBar()->setActiveAction(daily->menuAction());
+    QApplication::processEvents();
+    QPixmap withMenu = main.grab();
+    if (daily->isVisible()) {
+        QPainter p(&withMenu);
+        p.drawPixmap(main.mapFromGlobal(daily->pos()), daily->grab());
+    } else {
+        daily->popup(main.menuBar()->mapToGlobal(item.bottomLeft()));
+        QApplication::processEvents();
+        QPainter p(&withMenu);
+        p.drawPixmap(main.mapFromGlobal(daily->pos()), daily->grab());
+    }
+    daily->hide();
+    withMenu.save(QDir(out).filePath(QStringLiteral("main-menu.png")));
+
+    // The help window at the size it opens with.
+    TfrmHelp help(QStringLiteral("操作步骤"), &main);
+    WindowSizes::restore(&help);
+    help.show();
+    QApplication::processEvents();
+    help.grab().save(QDir(out).filePath(QStringLiteral("help.png")));
     return 0;
 }

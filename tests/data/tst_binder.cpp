@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -183,6 +184,39 @@ private slots:
         QCOMPARE(TclassFormBase::ShowFormModal(dialog, caption), int(QDialog::Accepted));
         QCOMPARE(seen, title);
         QVERIFY(dialog.isNull()); // freed when closed
+    }
+
+    void showFormModalKeepsTheSize() {
+        TestHome home;
+        auto openAndResize = [](const QSize& to) {
+            auto* dialog = new QDialog;
+            dialog->setObjectName(QStringLiteral("sized"));
+            dialog->resize(680, 520);
+            auto* layout = new QVBoxLayout(dialog);
+            layout->addWidget(new QLineEdit(dialog));
+            QSize opened;
+            QTimer::singleShot(0, [&] {
+                auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(modal);
+                opened = modal->size();
+                if (to.isValid())
+                    modal->resize(to);
+                modal->accept();
+            });
+            TclassFormBase::ShowFormModal(dialog);
+            return opened;
+        };
+        // The designed size, not the smaller one its contents would give.
+        QCOMPARE(openAndResize(QSize(760, 560)), QSize(680, 520));
+        // Then the size it last had.
+        QCOMPARE(openAndResize(QSize(300, 200)), QSize(760, 560));
+        // Never smaller than its contents need.
+        QDialog probe;
+        auto* layout = new QVBoxLayout(&probe);
+        layout->addWidget(new QLineEdit(&probe));
+        const QSize opened = openAndResize(QSize());
+        QVERIFY(opened.width() >= probe.sizeHint().width());
+        QVERIFY(opened.height() >= probe.sizeHint().height());
     }
 
     void fillTreeMakesOneNodePerRecord() {

@@ -1,6 +1,7 @@
 #include "app/ui/WindowRegistry.h"
 
 #include "app/ui/TfrmCwjz.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
@@ -81,6 +82,10 @@ void registerProgramWindows() {
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
+
+    registerNamedWindow(QStringLiteral("TfrmHelp"), [](TfrmMain& main) -> QWidget* {
+        return new TfrmHelp(QStringLiteral("操作步骤"), &main);
+    });
 
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());

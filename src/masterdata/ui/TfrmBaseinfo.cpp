@@ -222,6 +222,19 @@ void TfrmBaseinfo::onRefresh() {
     BaseinfoPages::Refresh(*m_page);
 }
 
+bool TfrmBaseinfo::revealSavedRecord(const QVariant& id) {
+    if (!m_page || !m_page->dateFilter)
+        return EditWindowBase::revealSavedRecord(id);
+    // An expense dated outside the period would vanish on saving: the period grows to hold it.
+    const ExpenseFilter wider = BaseinfoPages::ExpenseFilterShowing(
+        {m_start->date(), m_end->date(), m_title->text()}, id.toLongLong());
+    m_start->setDate(wider.start);
+    m_end->setDate(wider.end);
+    m_title->setText(wider.title);
+    runQuery();
+    return true;
+}
+
 void TfrmBaseinfo::runQuery() {
     if (!m_page || !m_page->dateFilter || isEditing())
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "masterdata/BaseinfoPages.h"
 #include "data/ui/EditWindowBase.h"
+#include "masterdata/BaseinfoPages.h"
 
 #include <functional>
 #include <optional>
@@ -46,6 +46,7 @@ protected:
     void onSave() override;
     void onCancel() override;
     void onRefresh() override;
+    bool revealSavedRecord(const QVariant& id) override;
 
 private:
     void buildPanel();
