@@ -176,6 +176,11 @@ bool TDM::RecordUnused(int kind, const QString& id) {
     case 13:
         sql = QStringLiteral("select * from baseinfo where flag=4 and expand8 = ") + n;
         break;
+    case 22:
+        // Expenses and other income name their type by id; deleting it would blank them.
+        sql =
+            QStringLiteral("select * from baseinfo where (flag=23 or flag=8) and main_tree = ") + n;
+        break;
     default:
         return true;
     }

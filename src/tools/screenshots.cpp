@@ -1,10 +1,12 @@
-// Renders the login dialog, the main window and the room and client windows (on a small
-// office made here) off screen into PNG files for the README:
+// Renders the login dialog, the main window (plain and with a menu open), the help window and
+// the room and client windows (on a small office made here) off screen into PNG files for the
+// README:
 //     quillory-screenshots docs/screenshots
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "app/LoginCheck.h"
 #include "app/ui/ScrollingNotice.h"
 #include "app/ui/TLoadForm.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/DatasetModel.h"
@@ -16,11 +18,15 @@
 #include "services/AppPaths.h"
 #include "services/Clock.h"
 #include "services/TclassFileBase.h"
+#include "services/ui/WindowSizes.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -167,6 +173,32 @@ int main(int argc, char** argv) {
         main.notice()->advance();
     QApplication::processEvents();
     main.grab().save(QDir(out).filePath(QStringLiteral("main.png")));
+
+    // The same window with its first menu open; the menu is a window of its own, so it is
+    // painted over the main window where it stands.
+    QMenu* daily = main.menu(QStringLiteral("日常业务"));
+    const QRect item = main.menuBar()->actionGeometry(daily->menuAction());
+    main.menuBar()->setActiveAction(daily->menuAction());
+    QApplication::processEvents();
+    QPixmap withMenu = main.grab();
+    if (daily->isVisible()) {
+        QPainter p(&withMenu);
+        p.drawPixmap(main.mapFromGlobal(daily->pos()), daily->grab());
+    } else {
+        daily->popup(main.menuBar()->mapToGlobal(item.bottomLeft()));
+        QApplication::processEvents();
+        QPainter p(&withMenu);
+        p.drawPixmap(main.mapFromGlobal(daily->pos()), daily->grab());
+    }
+    daily->hide();
+    withMenu.save(QDir(out).filePath(QStringLiteral("main-menu.png")));
+
+    // The help window at the size it opens with.
+    TfrmHelp help(QStringLiteral("操作步骤"), &main);
+    WindowSizes::restore(&help);
+    help.show();
+    QApplication::processEvents();
+    help.grab().save(QDir(out).filePath(QStringLiteral("help.png")));
 
     fillOffice(dm);
     auto shoot = [&out](QWidget& w, const char* name) {

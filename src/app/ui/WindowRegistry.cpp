@@ -1,6 +1,7 @@
 #include "app/ui/WindowRegistry.h"
 
 #include "app/ui/TfrmCwjz.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
@@ -87,6 +88,10 @@ void registerProgramWindows() {
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
     registerWindow(1, make<TfrmClient1>());
+
+    registerNamedWindow(QStringLiteral("TfrmHelp"), [](TfrmMain& main) -> QWidget* {
+        return new TfrmHelp(QStringLiteral("操作步骤"), &main);
+    });
 
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
