@@ -74,16 +74,6 @@ bool LeaseCorrection::AmountLeft(const QString& field) {
     return LeaseRows::LeaveAmount(m_leases, field);
 }
 
-bool LeaseCorrection::DepositPartLeft(const QString& field) {
-    if (!LeaseRows::LeaveAmount(m_leases, field))
-        return false;
-    double sum = 0;
-    for (int i = 1; i <= 4; ++i)
-        sum += m_leases.value(s("yj%1").arg(i)).toString().toDouble();
-    m_leases.setValue(s("sbyj"), sum);
-    return true;
-}
-
 void LeaseCorrection::PickTenant(const PickedClient& client) {
     if (!client.isValid() || !isEditing())
         return;

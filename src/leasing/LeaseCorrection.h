@@ -28,8 +28,6 @@ public:
     bool isEditing() const;
     // Leaving an amount or reading: empty becomes 0, a non-number is told (false).
     bool AmountLeft(const QString& field);
-    // Leaving a deposit part `yj1`..`yj4`: the deposit is their sum.
-    bool DepositPartLeft(const QString& field);
     void PickTenant(const PickedClient& client);
     void PickCoTenant(int n, const PickedClient& client);
 
