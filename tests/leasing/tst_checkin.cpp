@@ -3,6 +3,7 @@
 #include "PromptRecorder.h"
 
 #include "data/Dataset.h"
+#include "data/TclassAllClass.h"
 #include "leasing/CheckIn.h"
 #include "masterdata/Picked.h"
 #include "services/AmountInWords.h"
@@ -87,6 +88,7 @@ private slots:
     void readingsOfNewestCheckOut();
     void coTenantsGetTheRoom();
     void paymentTypeMovesOnlyCurrentPaidUntil();
+    void printsReadTheSavedLease();
 };
 
 void TestCheckIn::newLeaseDefaults() {
@@ -393,6 +395,26 @@ void TestCheckIn::paymentTypeMovesOnlyCurrentPaidUntil() {
     QCOMPARE(l.fieldByName(t("jfdate")).asInteger(), 0);
     QCOMPARE(l.fieldByName(t("enddate")).asDate(), d("2014-03-10"));
     QCOMPARE(l.fieldByName(t("zjyxq_zx")).asDate(), d("2014-03-10"));
+}
+
+void TestCheckIn::printsReadTheSavedLease() {
+    Fixture f;
+    Dataset print(&f.dm.connection());
+    AllClasses().dataType.OpenSql(CheckIn::ContractSql(f.room), print);
+    QVERIFY(print.isEmpty());
+    CheckIn ci(f.dm);
+    f.open(ci);
+    QVERIFY(ci.Save());
+    AllClasses().dataType.OpenSql(CheckIn::ContractSql(f.room), print);
+    QCOMPARE(print.recordCount(), 1);
+    QCOMPARE(print.value(t("name")).toString(), t("张三"));
+    QCOMPARE(print.value(t("expand2")).toString(), t("110101199003070011"));
+    QCOMPARE(print.value(t("startdate")).toString(), t("2014-03-10"));
+    AllClasses().dataType.OpenSql(CheckIn::ReceiptSql(f.room), print);
+    QCOMPARE(print.recordCount(), 1);
+    QCOMPARE(print.value(t("fh")).toString(), t("B1#101"));
+    QCOMPARE(print.fieldByName(t("dxze1")).asFloat(), 930.0);
+    QCOMPARE(print.fieldByName(t("dsf")).asFloat(), 20.0);
 }
 
 QTEST_GUILESS_MAIN(TestCheckIn)
