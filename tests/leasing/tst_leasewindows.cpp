@@ -1,6 +1,10 @@
 #include "Builders.h"
 #include "ConnectedHome.h"
+#include "PickerDriver.h"
 #include "PromptRecorder.h"
+
+#include "app/ui/TfrmMain.h"
+#include "app/ui/WindowRegistry.h"
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -10,9 +14,11 @@
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
 #include "masterdata/Picked.h"
+#include "masterdata/ui/TfrmFw.h"
 #include "services/Clock.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -22,6 +28,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -77,12 +84,72 @@ void retype(QWidget* box, const QString& text) {
 class TestLeaseWindows : public QObject {
     Q_OBJECT
 private slots:
+    void checkInThroughPickersShowsRoomGreen();
     void checkInWindowRecalculatesOnLeaving();
     void checkInWindowRefusesWithoutTenant();
     void correctionWindowEditsLease();
     void changeOfTenantDialog();
     void rentPeriodDialog();
 };
+
+void TestLeaseWindows::checkInThroughPickersShowsRoomGreen() {
+    Fixture f;
+    const qint64 third = Builders::room(f.dm, {.code = t("B1#103"), .rent = 650});
+    const qint64 newcomer = Builders::client(f.dm, {.name = t("李四")});
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    WindowRegistry::registerNamedWindow(t("TfrmRz"),
+                                        [](TfrmMain& m) -> QWidget* { return new TfrmRz(&m); });
+    f.dm.settings().formKind = 14;
+    f.dm.settings().formCaption = t("房屋信息");
+    TfrmFw rooms;
+    showActive(rooms);
+    const auto rowOf = [&](const QString& code) {
+        Dataset& ds = *rooms.dataset();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            if (ds.valueAt(r, ds.fieldIndex(t("code"))).toString() == code)
+                return r;
+        return -1;
+    };
+    rooms.grid()->setCurrentIndex(rooms.gridModel()->index(rowOf(t("B1#102")), 1));
+
+    // In the check-in window: another room through the room picker, the tenant through the
+    // client picker, then 确定 (no prints).
+    PickerDriver roomPicker, clientPicker;
+    bool saved = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* w = qobject_cast<TfrmRz*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        roomPicker.chooseRoom(third);
+        w->pickRoomButton()->click();
+        clientPicker.chooseClient(newcomer);
+        QTest::mouseClick(w->pickTenantButton(), Qt::LeftButton);
+        saved = w->save();
+    });
+    QTest::mouseClick(rooms.linkedButton(TfrmFw::Linked::CheckIn), Qt::LeftButton);
+    QVERIFY2(roomPicker.answered(), qPrintable(roomPicker.error()));
+    QVERIFY2(clientPicker.answered(), qPrintable(clientPicker.error()));
+    QVERIFY2(saved, qPrintable(f.prompt.texts.join(u'\n')));
+
+    QCOMPARE(
+        f.value(
+            QStringLiteral("select kh_id from client_into where istrue=1 and fw_id=%1").arg(third)),
+        QString::number(newcomer));
+    QCOMPARE(f.value(QStringLiteral("select expand10 from baseinfo where id=%1").arg(f.vacant)),
+             t("0"));
+    const QColor green(192, 220, 192);
+    const auto background = [&](const QString& code) {
+        return rooms.gridModel()
+            ->index(rowOf(code), 0)
+            .data(Qt::BackgroundRole)
+            .value<QBrush>()
+            .color();
+    };
+    QCOMPARE(background(t("B1#103")), green);
+    QVERIFY(background(t("B1#102")) != green);
+    WindowRegistry::unregisterNamedWindow(t("TfrmRz"));
+}
 
 void TestLeaseWindows::checkInWindowRecalculatesOnLeaving() {
     Fixture f;

@@ -9,6 +9,9 @@
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
+#include "masterdata/ui/TfrmClient.h"
+#include "masterdata/ui/TfrmClient1.h"
+#include "masterdata/ui/TfrmFw.h"
 
 #include "app/ui/TfrmMain.h"
 
@@ -92,10 +95,14 @@ void registerProgramWindows() {
     registerNamedWindow(QStringLiteral("TfrmHzh"), make<TfrmHzh>());
     registerNamedWindow(QStringLiteral("TfrmEdit_zj"), make<TfrmEdit_zj>());
 
+    registerWindow(14, make<TfrmFw>());
+    registerWindow(13, make<TfrmClient>());
+    registerWindow(1, make<TfrmClient1>());
+
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
-    // Kinds still without a window: 1 TfrmClient1, 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 13 TfrmClient, 14 TfrmFw, 27
+    // Kinds still without a window: 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
+    // 5 TfrmSystem2, 27
     // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
     // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf,
     // 112 TfrmSf1, 113 TfrmQry_rz.

@@ -1,5 +1,7 @@
 #include "leasing/ui/LeaseWidgets.h"
 
+#include "masterdata/ui/TfrmSel_client.h"
+
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -29,25 +31,8 @@ QString caption(const QString& name, const QString& fallback, const QString& suf
     return (name.trimmed().isEmpty() ? fallback : name.trimmed()) + suffix;
 }
 
-} // namespace LeaseWidgets
-
-#include "app/ui/TfrmMain.h"
-#include "app/ui/WindowRegistry.h"
-#include "services/Prompt.h"
-#include "services/ui/TclassFormBase.h"
-
-namespace LeaseWidgets {
-
-PickedClient pickClient(QWidget*) {
-    Picked::client() = PickedClient{};
-    const WindowFactory picker = WindowRegistry::namedWindow(QStringLiteral("TfrmSel_client"));
-    TfrmMain* main = TfrmMain::instance();
-    if (!picker || !main) {
-        showInfo(QStringLiteral("客户选择窗体尚未提供"));
-        return {};
-    }
-    TclassFormBase::ShowFormModal(picker(*main));
-    return Picked::client();
+PickedClient pickClient(QWidget* parent) {
+    return TfrmSel_client::pick(parent);
 }
 
 } // namespace LeaseWidgets

@@ -8,6 +8,7 @@
 #include "data/ui/DataBinder.h"
 #include "leasing/RentCycle.h"
 #include "leasing/ui/LeaseWidgets.h"
+#include "masterdata/ui/TfrmSel_fw.h"
 #include "reports/DatasetReportData.h"
 #include "reports/ui/PrintTemplate.h"
 #include "services/AmountInWords.h"
@@ -94,8 +95,18 @@ void TfrmRz::build() {
     };
     QLineEdit* room = shownEdit(this);
     bind(room, s("fw_code"));
+    auto* roomRow = new QHBoxLayout;
+    roomRow->addWidget(room, 1);
+    // Hidden: the rooms window chooses the room; kept for opening the window without one.
+    m_pickRoom = new QPushButton(s("选"), this);
+    m_pickRoom->setObjectName(s("btnPickRoom"));
+    m_pickRoom->setAutoDefault(false);
+    m_pickRoom->setFixedWidth(32);
+    m_pickRoom->hide();
+    connect(m_pickRoom, &QPushButton::clicked, this, [this] { guarded([this] { pickRoom(); }); });
+    roomRow->addWidget(m_pickRoom);
     head->addWidget(label(s("房号：")), 0, 0);
-    head->addWidget(room, 0, 1);
+    head->addLayout(roomRow, 0, 1);
 
     auto* tenantRow = new QHBoxLayout;
     QLineEdit* tenant = shownEdit(this);
@@ -338,6 +349,15 @@ void TfrmRz::showCoTenantNames() {
         const qint64 id = m_checkIn.lease().fieldByName(s("kh_id%1").arg(n)).asLargeInt();
         m_coTenant[n - 1]->setText(id > 0 ? PickedClient::load(id).name : QString());
     }
+}
+
+void TfrmRz::pickRoom() {
+    const PickedRoom room = TfrmSel_fw::pick(this);
+    if (!room.isValid())
+        return;
+    m_ready = m_checkIn.start(room);
+    showPaymentType(false);
+    showOccupants();
 }
 
 void TfrmRz::pickTenant() {

@@ -30,6 +30,9 @@ public:
     QLabel* rentLabel() const { return m_rentLabel; }
 
     // The commands, as their buttons run them.
+    // The hidden room 选: another room through the room picker, with a new lease for it.
+    void pickRoom();
+    QPushButton* pickRoomButton() const { return m_pickRoom; }
     void pickTenant();
     void pickCoTenant(int n);
     bool save();
@@ -59,6 +62,7 @@ private:
     QSpinBox* m_jfdate = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_pickTenant = nullptr;
+    QPushButton* m_pickRoom = nullptr;
     QLineEdit* m_coTenant[5] = {};
     QPushButton* m_pickCoTenant[5] = {};
 };
