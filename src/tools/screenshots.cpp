@@ -13,6 +13,7 @@
 #include "data/TclassAllClass.h"
 #include "data/Transaction.h"
 #include "leasing/ui/TfrmRz.h"
+#include "leasing/ui/TfrmRz1.h"
 #include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
@@ -202,6 +203,12 @@ int main(int argc, char** argv) {
         dispatch(1, "信息综合查询");
         TfrmClient1 combined(&main);
         shoot(combined, "clients-combined.png");
+    }
+    {
+        dispatch(26, "入住纠正");
+        TfrmRz1 corrections(&main);
+        corrections.resize(1180, 640);
+        shoot(corrections, "checkin-correction.png");
     }
     // The check-in window filled in for a room of the starting building.
     Clock::setToday(QDate(2014, 3, 20));
