@@ -9,9 +9,14 @@
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
+#include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/TDM.h"
+#include "data/TclassAllClass.h"
 #include "data/Transaction.h"
+#include "leasing/ui/TfrmRz.h"
+#include "leasing/ui/TfrmRz1.h"
+#include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
@@ -230,6 +235,44 @@ int main(int argc, char** argv) {
         dispatch(1, "信息综合查询");
         TfrmClient1 combined(&main);
         shoot(combined, "clients-combined.png");
+    }
+    {
+        dispatch(26, "入住纠正");
+        TfrmRz1 corrections(&main);
+        corrections.resize(1180, 640);
+        shoot(corrections, "checkin-correction.png");
+    }
+    // The check-in window filled in for a room of the starting building.
+    Clock::setToday(QDate(2014, 3, 20));
+    Dataset sql(&dm.connection());
+    TclassDataType& run = AllClasses().dataType;
+    const auto exec = [&](const QString& statement) {
+        if (!run.ExecSql(statement, sql))
+            std::fprintf(stderr, "%s\n", qPrintable(statement));
+    };
+    const qint64 roomId = dm.NextId(QStringLiteral("baseinfo"));
+    exec(QStringLiteral("insert into baseinfo(id,flag,code,expand7,expand4,expand5,expand13,"
+                        "expand14,expand30,bm_id,expand23) values (%1,4,'A1#908','A1','800',"
+                        "'1200','30','15','管理处',%1,'908')")
+             .arg(roomId));
+    const qint64 clientId = dm.NextId(QStringLiteral("baseinfo"));
+    exec(QStringLiteral("insert into baseinfo(id,flag,code,name,expand2,expand4,expand1) values "
+                        "(%1,2,'%1','李明','110101198506150031','13912345678','男')")
+             .arg(clientId));
+    Picked::room() = PickedRoom::load(roomId);
+    {
+        TfrmRz checkIn(&main);
+        CheckIn& ci = checkIn.checkIn();
+        ci.PickTenant(PickedClient::load(clientId));
+        ci.lease().setValue(QStringLiteral("jzlx"), QStringLiteral("季度交租"));
+        ci.PaymentTypeLeft();
+        ci.lease().setValue(QStringLiteral("jfdate"), 19);
+        ci.TermsLeft();
+        ci.lease().setValue(QStringLiteral("memo"), QStringLiteral("押金已收现金，钥匙两把。"));
+        checkIn.show();
+        checkIn.adjustSize();
+        QApplication::processEvents();
+        checkIn.grab().save(QDir(out).filePath(QStringLiteral("checkin.png")));
     }
     return 0;
 }

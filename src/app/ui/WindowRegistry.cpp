@@ -5,6 +5,10 @@
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
+#include "leasing/ui/TenantDialog.h"
+#include "leasing/ui/TfrmEdit_zj.h"
+#include "leasing/ui/TfrmRz.h"
+#include "leasing/ui/TfrmRz1.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
@@ -85,6 +89,13 @@ void registerProgramWindows() {
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
+    registerWindow(26, make<TfrmRz1>());
+    // Opened for the room or bill the caller has made current (Picked::room(), cdsCb).
+    registerNamedWindow(QStringLiteral("TfrmRz"), make<TfrmRz>());
+    registerNamedWindow(QStringLiteral("TfrmHdh"), make<TfrmHdh>());
+    registerNamedWindow(QStringLiteral("TfrmHzh"), make<TfrmHzh>());
+    registerNamedWindow(QStringLiteral("TfrmEdit_zj"), make<TfrmEdit_zj>());
+
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
     registerWindow(1, make<TfrmClient1>());
@@ -96,7 +107,7 @@ void registerProgramWindows() {
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
     // Kinds still without a window: 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 26 TfrmRz1, 27
+    // 5 TfrmSystem2, 27
     // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
     // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf,
     // 112 TfrmSf1, 113 TfrmQry_rz.
