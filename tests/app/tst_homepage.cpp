@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -112,6 +113,7 @@ private slots:
     void backToFirstPageRepairs();
     void shortcutRunsAction();
     void errorScannerOnlyWhenPresent();
+    void dataClearingWhenPresent();
     void helpOpensSteps();
     void calendarShowsChineseDate();
 };
@@ -120,6 +122,7 @@ void TestHomePage::cleanup() {
     g_opened.clear();
     WindowRegistry::unregisterWindow(27);
     WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmCwfx"));
+    WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmSjql"));
 }
 
 void TestHomePage::madeOnceAsTheOnlyChild() {
@@ -239,10 +242,11 @@ void TestHomePage::shortcutRunsAction() {
     QPushButton* reading = f.page->shortcutButton(QStringLiteral("每月抄表"));
     QVERIFY(reading && reading->isEnabled());
     reading->click();
-    QCOMPARE(g_opened, QStringList{"reading"});
+    QCOMPARE(g_opened, QStringList{"每月抄表"}); // titled by the dispatcher
     QCOMPARE(f.main->statusPanel(0), QStringLiteral("当前窗体：每月抄表"));
     // A command whose window the program lacks stays disabled.
     QVERIFY(!f.page->shortcutButton(QStringLiteral("租户交钱"))->isEnabled());
+    QVERIFY(!f.page->shortcutButton(QStringLiteral("数据清零"))->isEnabled());
     for (const char* caption :
          {"客户资料", "房屋楼栋", "房屋信息", "每月抄表", "租户交钱", "信息综合查询", "数据清零"})
         QVERIFY2(f.page->shortcutButton(QString::fromUtf8(caption)), caption);
@@ -263,6 +267,17 @@ void TestHomePage::errorScannerOnlyWhenPresent() {
     QVERIFY(red->isClickable());
     QTest::mouseClick(red, Qt::LeftButton);
     QCOMPARE(g_opened, QStringList{"系统错误智能识别窗口"});
+}
+
+void TestHomePage::dataClearingWhenPresent() {
+    WindowRegistry::registerNamedWindow(QStringLiteral("TfrmSjql"), [](TfrmMain& m) -> QWidget* {
+        return new StandIn(m, QStringLiteral("own title"));
+    });
+    Fixture f;
+    QPushButton* clear = f.page->shortcutButton(QStringLiteral("数据清零"));
+    QVERIFY(clear->isEnabled());
+    clear->click();
+    QCOMPARE(g_opened, QStringList{"数据清零"});
 }
 
 void TestHomePage::helpOpensSteps() {

@@ -68,10 +68,10 @@ protected:
         // 客户资料 and 房屋楼栋 lead to 房屋信息.
         arrow(p, {140, 52}, {250, 140}, Qt::black);
         arrow(p, {140, 252}, {250, 164}, Qt::black);
-        caption(p, {120, 80, 110, 20}, "客户创建到");
-        caption(p, {120, 210, 110, 20}, "楼栋创建到");
-        caption(p, {235, 90, 160, 18}, "有人租房，在这里");
-        caption(p, {235, 180, 160, 18}, "入住登记并打印单据");
+        caption(p, {40, 100, 110, 20}, "客户创建到");
+        caption(p, {40, 192, 110, 20}, "楼栋创建到");
+        caption(p, {230, 108, 160, 18}, "有人租房，在这里");
+        caption(p, {176, 180, 130, 18}, "入住登记并打印单据");
         // 房屋信息 to 每月抄表.
         arrow(p, {370, 152}, {500, 152}, Qt::black);
         caption(p, {372, 112, 128, 18}, "入住后，到下个月要");
@@ -202,6 +202,7 @@ LunarCalendar::LunarCalendar(QWidget* parent) : QCalendarWidget(parent) {
     setGridVisible(true);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setFirstDayOfWeek(Qt::Monday);
+    setLocale(QLocale(QLocale::Chinese, QLocale::China));
     setMinimumSize(330, 250);
 }
 
@@ -264,6 +265,7 @@ TfrmMain_tp::TfrmMain_tp(TfrmMain& main) : m_main(main) {
     m_tabs = new QTabWidget;
     m_tabs->addTab(makeFlowPage(), QStringLiteral("业务流程"));
     makeListPages();
+    updateAvailability();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
@@ -381,6 +383,7 @@ QWidget* TfrmMain_tp::makeFlowPage() {
         const QString actionName = QString::fromUtf8(s.action);
         if (actionName.isEmpty()) {
             // The data clearing dialog, when the program has it.
+            m_clearButton = button;
             connect(button, &QPushButton::clicked, this, [this] {
                 guarded([this] {
                     if (const WindowFactory f =
@@ -498,7 +501,7 @@ HomeReminders TfrmMain_tp::reminders() const {
 }
 
 void TfrmMain_tp::RefreshHomeCounters() {
-    updateErrorScanLabel();
+    updateAvailability();
     if (!DM)
         return;
     guarded([this] {
@@ -557,10 +560,16 @@ void TfrmMain_tp::updateLunarDate() {
     m_lunar->setText(QStringLiteral("农历 ") + d.text());
 }
 
-void TfrmMain_tp::updateErrorScanLabel() {
-    const bool available = bool(WindowRegistry::namedWindow(QStringLiteral("TfrmCwfx")));
-    m_errorScan->setClickable(available);
-    m_errorScan->setToolTip(available ? QString() : WindowRegistry::unavailableText());
+void TfrmMain_tp::updateAvailability() {
+    const bool scanner = bool(WindowRegistry::namedWindow(QStringLiteral("TfrmCwfx")));
+    m_errorScan->setClickable(scanner);
+    m_errorScan->setToolTip(scanner ? QString() : WindowRegistry::unavailableText());
+    const bool clearing = bool(WindowRegistry::namedWindow(QStringLiteral("TfrmSjql")));
+    m_clearButton->setEnabled(clearing);
+    m_clearButton->setToolTip(clearing ? m_clearButton->text()
+                                       : m_clearButton->text() + QStringLiteral("（") +
+                                             WindowRegistry::unavailableText() +
+                                             QStringLiteral("）"));
 }
 
 void TfrmMain_tp::openErrorScanner() {

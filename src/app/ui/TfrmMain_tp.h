@@ -110,7 +110,8 @@ private:
     void makeListPages();
     void onPageChanged(int index);
     void updateLunarDate();
-    void updateErrorScanLabel();
+    // The red label and 数据清零 work only when the program has their windows.
+    void updateAvailability();
     void updateFeeCaptions();
     HomeReminders reminders() const;
 
@@ -123,6 +124,7 @@ private:
     QTimer* m_clockTimer = nullptr;
     LunarCalendar* m_calendar = nullptr;
     QList<QPushButton*> m_shortcuts;
+    QPushButton* m_clearButton = nullptr;
     Dataset *cdsKf, *cdsWcb, *cdsWcb1, *cdsYcb, *cdsQzbj;
     HomeGrid *m_emptyGrid = nullptr, *m_reminderGrid = nullptr, *m_unreadGrid = nullptr,
              *m_readGrid = nullptr, *m_arrearsGrid = nullptr;
