@@ -1,9 +1,14 @@
 #include "app/HomeReminders.h"
 
+#include "data/AccessSql.h"
 #include "data/Dataset.h"
+#include "data/SqlError.h"
 #include "data/RuntimeSettings.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
+#include "services/TclassFileBase.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -42,10 +47,16 @@ QString HomeReminders::todayText() const {
     return QLatin1Char('\'') + m_today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
 }
 
+// A count straight from the database; the counters run at every refresh and need no dataset.
 int HomeReminders::scalar(const QString& sql) const {
-    Dataset ds(&m_dm.connection());
-    AllClasses().dataType.OpenSql(sql, ds);
-    return ds.isEmpty() ? 0 : ds.valueAt(0, 0).toInt();
+    QSqlQuery q(m_dm.connection().database());
+    q.setForwardOnly(true);
+    QString error;
+    if (!AccessSql::exec(q, sql, &error)) {
+        AllClasses().fileBase.WriteErrorLog(sql);
+        throw SqlError(sql, error);
+    }
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 HomeReminders::Counters HomeReminders::refresh() {

@@ -10,6 +10,7 @@
 #include "data/JetFunctions.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
+#include "data/Transaction.h"
 
 #include <QList>
 #include <QStringList>
@@ -88,6 +89,8 @@ inline QString previousMonth(const QString& month, const QString& type, bool isc
 }
 
 inline Figures compute(TDM& dm, const QDate& day, bool qxcb, bool iscb) {
+    // The working tables are scratch: one transaction, rolled back, keeps the loop quick.
+    Transaction scratch(dm.connection());
     TclassDataType& sql = AllClasses().dataType;
     Dataset ds(&dm.connection()), loop(&dm.connection()), one(&dm.connection());
     auto exec = [&](const QString& s) {

@@ -1,6 +1,7 @@
 #include "Builders.h"
 #include "ConnectedHome.h"
 #include "HomeReference.h"
+#include "OfficeGenerator.h"
 
 #include "app/HomeReminders.h"
 #include "data/Dataset.h"
@@ -15,6 +16,9 @@ using HomeReference::Rows;
 using List = HomeReminders::List;
 
 namespace {
+
+// Every count and list of the set-based statements equals the room-by-room figures.
+void compareFigures(TDM& dm, const QDate& today, bool qxcb, bool iscb);
 
 // A small office written as the windows write it.
 struct Office : ConnectedHome {
@@ -94,6 +98,8 @@ private slots:
     void previousReadingMonth();
     void sameAsRoomByRoom_data();
     void sameAsRoomByRoom();
+    void sameOnGeneratedOffice_data();
+    void sameOnGeneratedOffice();
 };
 
 void TestHomeReminders::noOccupiedRooms() {
@@ -388,8 +394,14 @@ void TestHomeReminders::sameAsRoomByRoom() {
     QVERIFY(tx->commit());
     tx.reset();
     HomeReminders(o.dm, {qxcb, iscb}, today).refresh();
-    const HomeReference::Figures ref = HomeReference::compute(o.dm, today, qxcb, iscb);
-    const HomeReference::Figures got = HomeReference::setBased(o.dm, today, qxcb, iscb);
+    compareFigures(o.dm, today, qxcb, iscb);
+}
+
+namespace {
+
+void compareFigures(TDM& dm, const QDate& today, bool qxcb, bool iscb) {
+    const HomeReference::Figures ref = HomeReference::compute(dm, today, qxcb, iscb);
+    const HomeReference::Figures got = HomeReference::setBased(dm, today, qxcb, iscb);
     QVERIFY(!ref.reminders.isEmpty() || !ref.unread.isEmpty());
     QCOMPARE(got.reminderCount, ref.reminderCount);
     QCOMPARE(got.reminders, ref.reminders); // both in room-number order
@@ -399,6 +411,44 @@ void TestHomeReminders::sameAsRoomByRoom() {
     QCOMPARE(HomeReference::sorted(got.arrears), HomeReference::sorted(ref.arrears));
     QCOMPARE(got.emptyCount, ref.emptyCount);
     QCOMPARE(HomeReference::sorted(got.empty), HomeReference::sorted(ref.empty));
+}
+
+} // namespace
+
+void TestHomeReminders::sameOnGeneratedOffice_data() {
+    QTest::addColumn<QDate>("made");  // the generated office's today
+    QTest::addColumn<int>("later");   // days after it that the page is looked at
+    QTest::addColumn<bool>("qxcb");
+    QTest::addColumn<bool>("iscb");
+    QTest::addColumn<quint64>("seed");
+    QTest::newRow("mid-month") << QDate(2026, 6, 15) << 0 << false << false << quint64(1);
+    QTest::newRow("mid-month, every month") << QDate(2026, 6, 15) << 0 << true << false
+                                            << quint64(2);
+    QTest::newRow("January, quarterly readings") << QDate(2027, 1, 24) << 0 << false << false
+                                                 << quint64(3);
+    QTest::newRow("January, read every month") << QDate(2027, 1, 24) << 0 << false << true
+                                               << quint64(3);
+    QTest::newRow("a week later, into the next month")
+        << QDate(2026, 4, 26) << 7 << true << true << quint64(4);
+}
+
+void TestHomeReminders::sameOnGeneratedOffice() {
+    QFETCH(QDate, made);
+    QFETCH(int, later);
+    QFETCH(bool, qxcb);
+    QFETCH(bool, iscb);
+    QFETCH(quint64, seed);
+    ConnectedHome o;
+    OfficeGenerator::Params p;
+    p.rooms = 160;
+    p.months = 15;
+    p.seed = seed;
+    p.today = made;
+    QString error;
+    QVERIFY2(OfficeGenerator::generate(o.home.dbPath(), p, nullptr, &error), qPrintable(error));
+    const QDate today = made.addDays(later);
+    HomeReminders(o.dm, {qxcb, iscb}, today).refresh();
+    compareFigures(o.dm, today, qxcb, iscb);
 }
 
 QTEST_GUILESS_MAIN(TestHomeReminders)
