@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -71,7 +72,7 @@ protected:
         caption(p, {40, 100, 110, 20}, "客户创建到");
         caption(p, {40, 192, 110, 20}, "楼栋创建到");
         caption(p, {230, 108, 160, 18}, "有人租房，在这里");
-        caption(p, {176, 180, 130, 18}, "入住登记并打印单据");
+        caption(p, {318, 180, 140, 18}, "入住登记并打印单据");
         // 房屋信息 to 每月抄表.
         arrow(p, {370, 152}, {500, 152}, Qt::black);
         caption(p, {372, 112, 128, 18}, "入住后，到下个月要");
@@ -203,7 +204,7 @@ LunarCalendar::LunarCalendar(QWidget* parent) : QCalendarWidget(parent) {
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setFirstDayOfWeek(Qt::Monday);
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    setMinimumSize(330, 250);
+    setMinimumSize(330, 220);
 }
 
 void LunarCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const {
@@ -263,7 +264,12 @@ TfrmMain_tp::TfrmMain_tp(TfrmMain& main) : m_main(main) {
     cdsQzbj = make("cdsQzbj");
 
     m_tabs = new QTabWidget;
-    m_tabs->addTab(makeFlowPage(), QStringLiteral("业务流程"));
+    // The flow keeps its drawn size; on a small screen the page scrolls.
+    auto* flowScroll = new QScrollArea;
+    flowScroll->setWidget(makeFlowPage());
+    flowScroll->setWidgetResizable(true);
+    flowScroll->setFrameShape(QFrame::NoFrame);
+    m_tabs->addTab(flowScroll, QStringLiteral("业务流程"));
     makeListPages();
     updateAvailability();
     auto* layout = new QVBoxLayout(this);
@@ -313,12 +319,13 @@ QWidget* TfrmMain_tp::makeFlowPage() {
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_calendar);
-    left->addWidget(m_lunar);
-    left->addWidget(m_clock);
     left->addStretch();
 
-    // The counters, each leading to its page.
+    // The Chinese date and the clock, then the counters, each leading to its page.
     auto* counters = new QVBoxLayout;
+    counters->addWidget(m_lunar);
+    counters->addWidget(m_clock);
+    counters->addSpacing(10);
     const struct {
         Page page;
         const char* caption;
