@@ -1,12 +1,13 @@
 // The home page on a generated office:
 //   bench_home [rooms=5000] [months=60] [--today YYYY-MM-DD] [--runs N] [--home DIR]
-// makes the office (in DIR when given; an office already there is used as it is), then times the refresh (start-up repairs and the three counters) and each
-// page loader, and prints the median, fastest and slowest of the warm runs with the sizes.
+// makes the office (in DIR when given; an office already there is used as it is), then times the
+// refresh (start-up repairs and the three counters) and each page loader, and prints the median,
+// fastest and slowest of the warm runs with the sizes.
 #include "OfficeGenerator.h"
 
 #include "app/HomeReminders.h"
-#include "data/Dataset.h"
 #include "data/DatabaseFile.h"
+#include "data/Dataset.h"
 #include "data/TDM.h"
 #include "services/AppPaths.h"
 #include "services/Clock.h"
@@ -16,8 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -117,10 +118,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (!existing)
-        std::printf("office: %lld rooms (%lld let), %lld leases, %lld bills; today %s; made in %.1f s\n",
-                static_cast<long long>(s.rooms), static_cast<long long>(s.occupiedRooms),
-                static_cast<long long>(s.leases), static_cast<long long>(s.bills),
-                qPrintable(p.today.toString(Qt::ISODate)), s.seconds);
+        std::printf(
+            "office: %lld rooms (%lld let), %lld leases, %lld bills; today %s; made in %.1f s\n",
+            static_cast<long long>(s.rooms), static_cast<long long>(s.occupiedRooms),
+            static_cast<long long>(s.leases), static_cast<long long>(s.bills),
+            qPrintable(p.today.toString(Qt::ISODate)), s.seconds);
 
     TDM dm;
     if (!dm.ConnectDatabase(QString(), &error)) {

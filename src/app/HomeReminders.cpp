@@ -2,8 +2,8 @@
 
 #include "data/AccessSql.h"
 #include "data/Dataset.h"
-#include "data/SqlError.h"
 #include "data/RuntimeSettings.h"
+#include "data/SqlError.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
 #include "services/TclassFileBase.h"
@@ -11,11 +11,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const QString& yyyymm(const QDate& d, QString* out) {
-    *out = d.toString(QStringLiteral("yyyyMM"));
-    return *out;
-}
 
 // Payment types whose reading covers several months when the meters are not read monthly.
 struct CoveredMonths {
@@ -122,8 +117,7 @@ QString HomeReminders::PreviousReadingMonth(const QString& month, const QString&
 
 // The reading month of each lease as an expression over its payment type.
 QString HomeReminders::previousMonthExpr() const {
-    QString tmp;
-    const QString month = yyyymm(m_today, &tmp);
+    const QString month = m_today.toString(QStringLiteral("yyyyMM"));
     const QString monthly = PreviousReadingMonth(month, {}, true);
     if (m_settings.readEveryMonth)
         return monthly;

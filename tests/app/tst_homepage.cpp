@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -83,6 +86,15 @@ struct Fixture {
     }
 };
 
+// Receives the files handed to the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 QStringList column(HomeGrid* grid, int c) {
     QStringList out;
     for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -109,6 +121,8 @@ private slots:
     void counterLeadsToItsPage();
     void reminderPage();
     void arrearsPage();
+    void exportFromPopUpMenu_data();
+    void exportFromPopUpMenu();
     void emptyRoomPageWithFeeNames();
     void backToFirstPageRepairs();
     void shortcutRunsAction();
@@ -210,6 +224,30 @@ void TestHomePage::arrearsPage() {
              (QStringList{"A1#102", "2024-03-20", "住户A1#102", "13800000000", "月交租", "38"}));
     QCOMPARE(grid->footerText(), QStringLiteral("欠费数：1"));
     QCOMPARE(grid->view()->actions().first()->text(), QStringLiteral("导出欠费报警数据"));
+}
+
+void TestHomePage::exportFromPopUpMenu_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("reminder") << int(TfrmMain_tp::ReminderPage);
+    QTest::newRow("arrears") << int(TfrmMain_tp::ArrearsPage);
+}
+
+void TestHomePage::exportFromPopUpMenu() {
+    QFETCH(int, page);
+    Fixture f;
+    PromptRecorder prompts;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    f.page->pages()->setCurrentIndex(page);
+    HomeGrid* grid =
+        page == TfrmMain_tp::ReminderPage ? f.page->reminderGrid() : f.page->arrearsGrid();
+    grid->view()->actions().first()->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(prompts.texts, QStringList());
+    QCOMPARE(catcher.urls.size(), 1);
+    const QFileInfo written(catcher.urls[0].toLocalFile());
+    QCOMPARE(written.fileName(), QStringLiteral("book1.xlsx"));
+    QVERIFY(written.size() > 0);
 }
 
 void TestHomePage::emptyRoomPageWithFeeNames() {

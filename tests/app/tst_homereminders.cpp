@@ -416,18 +416,18 @@ void compareFigures(TDM& dm, const QDate& today, bool qxcb, bool iscb) {
 } // namespace
 
 void TestHomeReminders::sameOnGeneratedOffice_data() {
-    QTest::addColumn<QDate>("made");  // the generated office's today
-    QTest::addColumn<int>("later");   // days after it that the page is looked at
+    QTest::addColumn<QDate>("made"); // the generated office's today
+    QTest::addColumn<int>("later");  // days after it that the page is looked at
     QTest::addColumn<bool>("qxcb");
     QTest::addColumn<bool>("iscb");
     QTest::addColumn<quint64>("seed");
     QTest::newRow("mid-month") << QDate(2026, 6, 15) << 0 << false << false << quint64(1);
-    QTest::newRow("mid-month, every month") << QDate(2026, 6, 15) << 0 << true << false
-                                            << quint64(2);
-    QTest::newRow("January, quarterly readings") << QDate(2027, 1, 24) << 0 << false << false
-                                                 << quint64(3);
-    QTest::newRow("January, read every month") << QDate(2027, 1, 24) << 0 << false << true
-                                               << quint64(3);
+    QTest::newRow("mid-month, every month")
+        << QDate(2026, 6, 15) << 0 << true << false << quint64(2);
+    QTest::newRow("January, quarterly readings")
+        << QDate(2027, 1, 24) << 0 << false << false << quint64(3);
+    QTest::newRow("January, read every month")
+        << QDate(2027, 1, 24) << 0 << false << true << quint64(3);
     QTest::newRow("a week later, into the next month")
         << QDate(2026, 4, 26) << 7 << true << true << quint64(4);
 }

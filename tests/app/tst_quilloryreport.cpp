@@ -38,12 +38,15 @@ class TestQuilloryReport : public QObject {
             int day;
         } lets[] = {{"A1#101", {2024, 4, 29}, 0}, {"A1#102", {2024, 3, 20}, 20}};
         for (const auto& l : lets) {
-            const qint64 r = Builders::room(o.dm, {.code = QString::fromUtf8(l.code),
-                                                   .building = QStringLiteral("A1")});
-            const qint64 c =
-                Builders::client(o.dm, {.name = QStringLiteral("住户") + QString::fromUtf8(l.code)});
-            Builders::lease(o.dm, {.room = r, .client = c, .settlementDay = l.day,
-                                   .start = l.paidUntil.addMonths(-1), .paidUntil = l.paidUntil});
+            const qint64 r = Builders::room(
+                o.dm, {.code = QString::fromUtf8(l.code), .building = QStringLiteral("A1")});
+            const qint64 c = Builders::client(
+                o.dm, {.name = QStringLiteral("住户") + QString::fromUtf8(l.code)});
+            Builders::lease(o.dm, {.room = r,
+                                   .client = c,
+                                   .settlementDay = l.day,
+                                   .start = l.paidUntil.addMonths(-1),
+                                   .paidUntil = l.paidUntil});
         }
     }
 
@@ -70,7 +73,8 @@ private slots:
                                     "A1#102\t2024-03-20\t住户A1#102\t13800000000\t月交租\t38\n";
         QTest::newRow("reminders")
             << "reminders"
-            << "fw_code\tzkhname\tfwzj\tjfdate\tzjyxq\tstartdate\tjzlx\tkdrq\tenddate\tts\tls\tlsyl\t"
+            << "fw_"
+               "code\tzkhname\tfwzj\tjfdate\tzjyxq\tstartdate\tjzlx\tkdrq\tenddate\tts\tls\tlsyl\t"
                "df\tydl\n"
                "A1#101\t住户A1#101\t900\t30\t2024-04-29\t2024-03-29\t月交租\t2024-03-29\t"
                "2025-03-28\t2\t0\t0\t0\t0\n";
@@ -79,7 +83,8 @@ private slots:
                                    "enddate\n"
                                    "A1#102\t住户A1#102\t900\t2024-03-20\t20\t2024-02-20\t月交租\t"
                                    "2024-02-20\t2025-02-19\n";
-        QTest::newRow("read") << "read" << "fw_code\tlxr\n";
+        QTest::newRow("read") << "read"
+                              << "fw_code\tlxr\n";
     }
 
     void lists() {

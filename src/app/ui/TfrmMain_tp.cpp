@@ -426,11 +426,12 @@ void TfrmMain_tp::makeListPages() {
                           Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0.00")};
     };
     auto text = [](const char* caption, const char* field, int width = 90) {
-        return ColumnSpec{QString::fromUtf8(caption), QLatin1String(field), width};
+        return ColumnSpec{QString::fromUtf8(caption), QLatin1String(field), width,
+                          Qt::AlignLeft | Qt::AlignVCenter, QString()};
     };
     auto number = [](const char* caption, const char* field, int width = 70) {
         return ColumnSpec{QString::fromUtf8(caption), QLatin1String(field), width,
-                          Qt::AlignRight | Qt::AlignVCenter};
+                          Qt::AlignRight | Qt::AlignVCenter, QString()};
     };
     auto date = [](const char* caption, const char* field, int width = 96) {
         return ColumnSpec{QString::fromUtf8(caption), QLatin1String(field), width,
@@ -573,10 +574,10 @@ void TfrmMain_tp::updateAvailability() {
     m_errorScan->setToolTip(scanner ? QString() : WindowRegistry::unavailableText());
     const bool clearing = bool(WindowRegistry::namedWindow(QStringLiteral("TfrmSjql")));
     m_clearButton->setEnabled(clearing);
-    m_clearButton->setToolTip(clearing ? m_clearButton->text()
-                                       : m_clearButton->text() + QStringLiteral("（") +
-                                             WindowRegistry::unavailableText() +
-                                             QStringLiteral("）"));
+    m_clearButton->setToolTip(clearing
+                                  ? m_clearButton->text()
+                                  : m_clearButton->text() + QStringLiteral("（") +
+                                        WindowRegistry::unavailableText() + QStringLiteral("）"));
 }
 
 void TfrmMain_tp::openErrorScanner() {
