@@ -8,8 +8,10 @@
 #include "app/ui/TLoadForm.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmMain_tp.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/Dataset.h"
+#include "data/Connection.h"
 #include "data/DatasetModel.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
@@ -132,6 +134,72 @@ void fillOffice(TDM& dm) {
         }
     }
     tx.commit();
+}
+
+// The home page is shot in a data folder of its own, looked at on a fixed day.
+// A few let rooms on 2024-04-27 so that the home page has something to show: some due for a
+// reading, some behind with the rent, some read already, and empty ones.
+void seedOffice() {
+    Connection c;
+    if (!c.open(AppPaths::path(AppFile::Database)))
+        return;
+    QSqlQuery q(c.database());
+    const char* names[] = {"王伟", "李娜", "张敏", "刘洋", "陈静", "杨磊", "黄艳",
+                           "赵军", "吴涛", "周超", "徐丽", "孙强", "马欣", "朱杰"};
+    const char* types[] = {"月交租",   "月交租", "季度交租", "月交租",
+                           "半年交租", "月交租", "月交租"};
+    const int paidOffset[] = {0, 2, 3, -38, 5, 34, -9, 1, 4, 63, -71, 12, 2, 29};
+    const int days[] = {27, 29, 0, 20, 2, 30, 18, 28, 1, 30, 16, 9, 29, 27};
+    const QDate today(2024, 4, 27);
+    for (int i = 0; i < 18; ++i) {
+        const int id = 1000 + i;
+        const QString code = QStringLiteral("A1#%1").arg(101 + i + (i / 6) * 94);
+        const bool let = i < 14;
+        const QDate paid = let ? today.addDays(paidOffset[i]) : QDate();
+        q.exec(QStringLiteral("insert into baseinfo(id,flag,code,expand7,expand8,expand1,expand4,"
+                              "expand5,expand10,expand13,expand14,zjyxq,bm_id,expand20,istrue) "
+                              "values(%1,4,'%2','A1',2,'%3','%4','%5',%6,'30','20',%7,%1,'%8',1)")
+                   .arg(id)
+                   .arg(code)
+                   .arg(18 + i % 4 * 6)
+                   .arg(1000 + i % 3 * 200)
+                   .arg(900 + i % 5 * 150)
+                   .arg(let ? 1 : 0)
+                   .arg(let ? QString(QLatin1Char('\'') + paid.toString(Qt::ISODate) +
+                                      QLatin1Char('\''))
+                            : QStringLiteral("null"))
+                   .arg(let ? QString() : QStringLiteral("空调、热水器、衣柜")));
+        if (!let)
+            continue;
+        q.exec(QStringLiteral("insert into client_into(id,fw_id,fw_code,kh_id,zkhname,lxdh,fwzj,"
+                              "jfdate,startdate,enddate,kdrq,jzlx,istrue,ls,df,zjyxq,zjyxq_zx) "
+                              "values(%1,%1,'%2',%1,'%3','1380013%4',%5,%6,'2023-09-01',"
+                              "'2024-08-31','2023-09-01','%7',1,120,3400,'2023-09-30','%8')")
+                   .arg(id)
+                   .arg(code)
+                   .arg(QString::fromUtf8(names[i]))
+                   .arg(4000 + i)
+                   .arg(900 + i % 5 * 150)
+                   .arg(days[i])
+                   .arg(QString::fromUtf8(types[i % 7]))
+                   .arg(paid.toString(Qt::ISODate)));
+        // Last month's readings, and this month's for a few rooms already read.
+        for (const int month : {202403, 202404}) {
+            if (month == 202404 && i % 5 != 1)
+                continue;
+            q.exec(QStringLiteral("insert into cb(id,fw_id,fw_code,lxr,thismonth,istrue,ls,lsyl,"
+                                  "df,ydl) values(%1,%2,'%3','%4',%5,1,%6,%7,%8,%9)")
+                       .arg(id * 10 + month % 10)
+                       .arg(id)
+                       .arg(code)
+                       .arg(QString::fromUtf8(names[i]))
+                       .arg(month)
+                       .arg(130 + i * 3)
+                       .arg(6 + i % 4)
+                       .arg(3550 + i * 41)
+                       .arg(85 + i * 7));
+        }
+    }
 }
 
 } // namespace
@@ -273,6 +341,27 @@ int main(int argc, char** argv) {
         checkIn.adjustSize();
         QApplication::processEvents();
         checkIn.grab().save(QDir(out).filePath(QStringLiteral("checkin.png")));
+    }
+
+    // The home page: the flow with its counters, the meter-reading reminder and the arrears.
+    QTemporaryDir homeOffice;
+    AppPaths::setHome(homeOffice.path());
+    Clock::setToday(QDate(2024, 4, 27));
+    if (AppPaths::prepareHome(&error)) {
+        seedOffice();
+        dm.ConnectDatabase(QString(), &error);
+        main.RefreshHomeCounters();
+    }
+    if (auto* home = qobject_cast<TfrmMain_tp*>(main.homePage())) {
+        home->calendar()->setSelectedDate(QDate(2024, 4, 27));
+        QApplication::processEvents();
+        home->grab().save(QDir(out).filePath(QStringLiteral("home-flow.png")));
+        home->pages()->setCurrentIndex(TfrmMain_tp::ReminderPage);
+        QApplication::processEvents();
+        home->grab().save(QDir(out).filePath(QStringLiteral("home-reminders.png")));
+        home->pages()->setCurrentIndex(TfrmMain_tp::ArrearsPage);
+        QApplication::processEvents();
+        home->grab().save(QDir(out).filePath(QStringLiteral("home-arrears.png")));
     }
     return 0;
 }

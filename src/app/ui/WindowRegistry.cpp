@@ -3,6 +3,7 @@
 #include "app/ui/TfrmCwjz.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
 #include "leasing/ui/TenantDialog.h"
@@ -86,6 +87,9 @@ void registerProgramWindows() {
     registerWindow(109, make<TfrmKzt>());
     registerWindow(110, make<TfrmQry1>());
     registerWindow(111, make<TfrmCwjz>());
+    registerHomePage({make<TfrmMain_tp>(), [](QWidget* page) {
+                          static_cast<TfrmMain_tp*>(page)->RefreshHomeCounters();
+                      }});
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
@@ -113,8 +117,6 @@ void registerProgramWindows() {
     // 112 TfrmSf1, 113 TfrmQry_rz.
     // The twelve-month table of the tool bar:
     //     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
-    // The home page:
-    //     registerHomePage({make<TfrmMain_tp>(), [](QWidget* p) { ... }});
 }
 
 } // namespace WindowRegistry
