@@ -313,6 +313,16 @@ Tclass_ctr_CB& Tclass_ctr_CB::instance() {
     return calculator;
 }
 
+Bill Tclass_ctr_CB::ReadBill(Dataset& bill) {
+    return readBill(bill);
+}
+
+void Tclass_ctr_CB::WriteBill(Dataset& bill, const Bill& values) {
+    for (const Column& c : kColumns)
+        if (bill.fieldIndex(QLatin1String(c.name)) >= 0)
+            bill.setValue(QLatin1String(c.name), valueOf(values, c));
+}
+
 BillSettings Tclass_ctr_CB::CurrentSettings() {
     const RuntimeSettings& rt = RuntimeSettings::instance();
     BillSettings s;

@@ -44,4 +44,8 @@ public:
 
     // The settings of the bill rules, from the run-time settings.
     static BillSettings CurrentSettings();
+
+    // The bill columns of the current row, and all of them written back.
+    static Bill ReadBill(Dataset& bill);
+    static void WriteBill(Dataset& bill, const Bill& values);
 };

@@ -4,6 +4,10 @@
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
+#include "billing/ui/TfrmAbnormalUsage.h"
+#include "billing/ui/TfrmBatchReading.h"
+#include "billing/ui/TfrmOperation.h"
+#include "billing/ui/TfrmSf.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 
 #include "app/ui/TfrmMain.h"
@@ -78,6 +82,10 @@ void registerProgramWindows() {
     registerWindow(109, make<TfrmKzt>());
     registerWindow(110, make<TfrmQry1>());
     registerWindow(111, make<TfrmCwjz>());
+    registerWindow(7, make<TfrmAbnormalUsage>());
+    registerWindow(9, make<TfrmBatchReading>());
+    registerWindow(27, make<TfrmOperation>());
+    registerWindow(28, make<TfrmSf>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
@@ -85,11 +93,10 @@ void registerProgramWindows() {
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
     // Kinds still without a window: 1 TfrmClient1, 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 13 TfrmClient, 14 TfrmFw, 26 TfrmRz1, 27
-    // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
-    // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf,
-    // 112 TfrmSf1, 113 TfrmQry_rz.
-    // The twelve-month table of the tool bar:
+    // 5 TfrmSystem2, 13 TfrmClient, 14 TfrmFw, 26 TfrmRz1, 40 42 43 TfrmSmallForm (42 is also the
+    // backup dialog shown when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87
+    // TfrmSfTf1, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz. The twelve-month table of the tool
+    // bar:
     //     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
     // The home page:
     //     registerHomePage({make<TfrmMain_tp>(), [](QWidget* p) { ... }});
