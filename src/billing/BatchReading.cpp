@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -352,36 +354,67 @@ BatchReading::SaveResult BatchReading::Save(TDM& dm) {
     }
 
     const QString operatorName = dm.settings().operatorName;
-    Dataset out(&connection);
-    open(out, QStringLiteral("select * from cb where id=0"));
     Transaction tx(connection);
     QList<Audit::Change> changes;
     QString error;
     bool ok = true;
+    // One prepared insert for every bill: the columns of the room, the computed bill and the
+    // reading's flags.
+    QStringList columns = {
+        QStringLiteral("id"),     QStringLiteral("fw_id"),  QStringLiteral("fw_code"),
+        QStringLiteral("fwcode"), QStringLiteral("glc"),    QStringLiteral("zsb"),
+        QStringLiteral("zdb"),    QStringLiteral("zfdate"), QStringLiteral("iscb"),
+        QStringLiteral("istrue"), QStringLiteral("isover"), QStringLiteral("oprman_cb"),
+        QStringLiteral("dxze")};
+    for (const auto& [name, value] : Tclass_ctr_CB::StoredColumns(Bill{}))
+        columns << name;
+    QStringList marks;
+    for (int c = 0; c < columns.size(); ++c)
+        marks << QStringLiteral("?");
+    QSqlQuery insert(connection.database());
+    ok = insert.prepare(QStringLiteral("insert into cb (") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(") values (") + marks.join(QLatin1Char(',')) +
+                        QStringLiteral(")"));
+    // The first id takes the write lock of the transaction; the others follow it, and the
+    // counter is left at the last one.
+    const qint64 firstId = dm.NextId(QStringLiteral("cb"));
+    qint64 id = firstId - 1;
     for (int i : toSave) {
+        if (!ok)
+            break;
         const Row& row = m_rows.at(i);
-        const qint64 id = dm.NextId(QStringLiteral("cb"));
-        out.append();
-        out.setValue(QStringLiteral("id"), id);
-        out.setValue(QStringLiteral("fw_id"), row.roomId);
-        out.setValue(QStringLiteral("fw_code"), row.roomCode);
-        out.setValue(QStringLiteral("fwcode"), row.displayCode);
-        out.setValue(QStringLiteral("glc"), row.office);
-        out.setValue(QStringLiteral("zsb"), row.waterMeter);
-        out.setValue(QStringLiteral("zdb"), row.electricMeter);
-        out.setValue(QStringLiteral("zfdate"), row.leaseStart);
-        Tclass_ctr_CB::WriteBill(out, row.computed);
-        out.setValue(QStringLiteral("iscb"), true);
-        out.setValue(QStringLiteral("istrue"), true);
-        out.setValue(QStringLiteral("isover"), false);
-        out.setValue(QStringLiteral("oprman_cb"), operatorName);
-        out.setValue(QStringLiteral("dxze"), AmountInWords(row.computed.ssje));
-        if (!out.post(&error)) {
+        ++id;
+        insert.addBindValue(id);
+        insert.addBindValue(row.roomId);
+        insert.addBindValue(row.roomCode);
+        insert.addBindValue(row.displayCode);
+        insert.addBindValue(row.office);
+        insert.addBindValue(row.waterMeter);
+        insert.addBindValue(row.electricMeter);
+        insert.addBindValue(Dataset::storageValue(row.leaseStart));
+        insert.addBindValue(1);
+        insert.addBindValue(1);
+        insert.addBindValue(0);
+        insert.addBindValue(operatorName);
+        insert.addBindValue(AmountInWords(row.computed.ssje));
+        for (const auto& [name, value] : Tclass_ctr_CB::StoredColumns(row.computed))
+            insert.addBindValue(value);
+        if (!insert.exec()) {
             ok = false;
+            error = insert.lastError().text();
             break;
         }
         result.saved.append(id);
         changes.append({row.roomCode, QVariant(), id});
+    }
+    if (ok && id > firstId) {
+        QSqlQuery q(connection.database());
+        q.prepare(QStringLiteral("insert into maxvalue(tablename, id) values(?, ?)"));
+        q.addBindValue(QStringLiteral("cb"));
+        q.addBindValue(id);
+        ok = q.exec();
+        if (!ok)
+            error = q.lastError().text();
     }
     ok = ok && Audit::record(connection,
                              {QStringLiteral("批量抄表"), QStringLiteral("cb"), m_month, changes});

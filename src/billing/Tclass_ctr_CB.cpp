@@ -323,6 +323,14 @@ void Tclass_ctr_CB::WriteBill(Dataset& bill, const Bill& values) {
             bill.setValue(QLatin1String(c.name), valueOf(values, c));
 }
 
+QList<QPair<QString, QVariant>> Tclass_ctr_CB::StoredColumns(const Bill& values) {
+    QList<QPair<QString, QVariant>> out;
+    out.reserve(std::size(kColumns));
+    for (const Column& c : kColumns)
+        out.append({QLatin1String(c.name), Dataset::storageValue(valueOf(values, c))});
+    return out;
+}
+
 BillSettings Tclass_ctr_CB::CurrentSettings() {
     const RuntimeSettings& rt = RuntimeSettings::instance();
     BillSettings s;
