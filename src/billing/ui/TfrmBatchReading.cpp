@@ -134,7 +134,11 @@ QVariant BatchReadingModel::data(const QModelIndex& index, int role) const {
         return {};
     const BatchReading::Row& row = m_batch.rows().at(index.row());
     const bool refused = row.typed && !row.refusal.isEmpty();
+    // Usages and charges mean something once the row's readings are typed.
+    const bool shown = row.typed && row.refusal.isEmpty();
     auto flagged = [&](const char* column) {
+        if (!row.typed)
+            return false;
         for (const AbnormalUsage& a : row.abnormal)
             if (a.column == QLatin1String(column))
                 return true;
@@ -153,17 +157,17 @@ QVariant BatchReadingModel::data(const QModelIndex& index, int role) const {
         case Cold:
             return num(row.bill.ls);
         case ColdUsage:
-            return row.refusal.isEmpty() ? num(row.computed.lsyl) : QString();
+            return shown ? num(row.computed.lsyl) : QString();
         case PowerPrevious:
             return num(row.bill.upydl);
         case Power:
             return num(row.bill.df);
         case PowerUsage:
-            return row.refusal.isEmpty() ? num(row.computed.ydl) : QString();
+            return shown ? num(row.computed.ydl) : QString();
         case Rent:
-            return row.refusal.isEmpty() ? QString::number(row.computed.fwzj, 'f', 2) : QString();
+            return shown ? QString::number(row.computed.fwzj, 'f', 2) : QString();
         case Total:
-            return row.refusal.isEmpty() ? QString::number(row.computed.ysje, 'f', 2) : QString();
+            return shown ? QString::number(row.computed.ysje, 'f', 2) : QString();
         case State:
             if (!row.typed)
                 return row.due ? QStringLiteral("本月应抄") : QString();

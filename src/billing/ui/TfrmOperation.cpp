@@ -49,10 +49,14 @@ QChartView* makeChart(const QString& title) {
 }
 
 void fillChart(QChartView* view, const QList<QPair<int, double>>& sums, const QColor& color) {
-    QChart* chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    // A new chart each time, so no axis of the room before stays behind.
+    QChart* old = view->chart();
+    auto* chart = new QChart;
+    chart->setTitle(old->title());
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    view->setChart(chart);
+    delete old;
     auto* set = new QBarSet(QStringLiteral("用量"));
     set->setColor(color);
     QStringList months;
