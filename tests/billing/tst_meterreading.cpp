@@ -40,6 +40,8 @@ private slots:
     void readingMonthFollowsPaidUntil_data();
     void readingMonthFollowsPaidUntil();
     void firstSaveMovesThePeriodStartOnce();
+    void editedBillMayNotJoinAnotherBillsMonth();
+    void roomWithoutLeaseIsRefusedAsNotLet();
     void deleteAsksAndWritesAuditRow();
     void monthlyUsageSums();
 };
@@ -153,6 +155,37 @@ void TestMeterReading::firstSaveMovesThePeriodStartOnce() {
     QCOMPARE(f.text("select cb_update" + where), QStringLiteral("2014-04-10"));
     QCOMPARE(f.text("select up_cbdatetime" + where), QStringLiteral("2014-03-11"));
     QCOMPARE(f.number("select ydl" + where), 80.0);
+}
+
+void TestMeterReading::editedBillMayNotJoinAnotherBillsMonth() {
+    BillingFixture f;
+    Dataset* bills = f.dm.cdsCb;
+    MeterReading reading(f.dm, *bills);
+    reading.Query();
+    QVERIFY(read(f, *bills, reading, f.room, 2014, 4, 112, 560));
+    QVERIFY(read(f, *bills, reading, f.room, 2014, 5, 120, 600));
+    f.prompt.clear();
+    QVERIFY(reading.EditBill());
+    bills->setValue(QStringLiteral("cb_month"), QStringLiteral("4"));
+    QVERIFY(!reading.Save());
+    QCOMPARE(f.prompt.texts, QStringList{MeterReading::secondReadingMessage()});
+    reading.Cancel();
+    QCOMPARE(billsOf(f, f.room), QStringLiteral("201404,201405"));
+}
+
+void TestMeterReading::roomWithoutLeaseIsRefusedAsNotLet() {
+    BillingFixture f;
+    const qint64 vacant = Builders::room(f.dm, {.code = "B1#109"});
+    Dataset* bills = f.dm.cdsCb;
+    MeterReading reading(f.dm, *bills);
+    reading.Query();
+    reading.NewBill();
+    reading.ChooseRoom(PickedRoom::load(vacant));
+    QCOMPARE(f.prompt.texts, QStringList{MeterReading::notLetMessage()});
+    QVERIFY(bills->value(QStringLiteral("fw_code")).toString().isEmpty());
+    f.prompt.clear();
+    QVERIFY(!reading.Save());
+    QCOMPARE(f.prompt.texts, QStringList{QStringLiteral("请选择房号!")});
 }
 
 void TestMeterReading::deleteAsksAndWritesAuditRow() {
