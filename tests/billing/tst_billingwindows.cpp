@@ -1,4 +1,5 @@
 #include "BillingFixture.h"
+#include "PickerDriver.h"
 
 #include "billing/ui/TfrmAbnormalUsage.h"
 #include "billing/ui/TfrmBatchReading.h"
@@ -32,6 +33,7 @@ class TestBillingWindows : public QObject {
     Q_OBJECT
 private slots:
     void readingWindowSavesABill();
+    void roomListChoosesTheRoomToo();
     void paymentDialogTakesTheMoney();
     void batchGridTypesRowAfterRow();
     void abnormalWindowListsTheJump();
@@ -42,10 +44,10 @@ void TestBillingWindows::readingWindowSavesABill() {
     TfrmOperation window;
     window.show();
     window.button(QStringLiteral("新增抄表"))->click();
-    const int index = window.roomBox()->findText(QStringLiteral("B1#101"));
-    QVERIFY(index > 0);
-    window.roomBox()->setCurrentIndex(index);
-    emit window.roomBox()->activated(index);
+    PickerDriver picker;
+    picker.chooseRoom(f.room);
+    QTest::mouseClick(window.roomPickerButton(), Qt::LeftButton);
+    QVERIFY2(picker.answered(), qPrintable(picker.error()));
     QCOMPARE(window.yearBox()->value(), 2014);
     QCOMPARE(window.monthBox()->value(), 4);
     type(window.coldWaterEdit(), QStringLiteral("112"));
@@ -57,6 +59,19 @@ void TestBillingWindows::readingWindowSavesABill() {
     QCOMPARE(window.grid()->model()->rowCount(), 1);
     // The charts show the room's months.
     QVERIFY(!window.waterChart()->chart()->series().isEmpty());
+}
+
+void TestBillingWindows::roomListChoosesTheRoomToo() {
+    BillingFixture f;
+    TfrmOperation window;
+    window.show();
+    window.button(QStringLiteral("新增抄表"))->click();
+    const int index = window.roomBox()->findText(QStringLiteral("B1#101"));
+    QVERIFY(index > 0);
+    window.roomBox()->setCurrentIndex(index);
+    emit window.roomBox()->activated(index);
+    QCOMPARE(f.dm.cdsCb->value(QStringLiteral("fw_code")).toString(), QStringLiteral("B1#101"));
+    QCOMPARE(f.dm.cdsCb->fieldByName(QStringLiteral("upydl")).asFloat(), 500.0);
 }
 
 void TestBillingWindows::paymentDialogTakesTheMoney() {

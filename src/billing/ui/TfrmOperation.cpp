@@ -1,6 +1,5 @@
 #include "billing/ui/TfrmOperation.h"
 
-#include "app/ui/WindowRegistry.h"
 #include "billing/MeterReading.h"
 #include "data/DatasetModel.h"
 #include "data/Guarded.h"
@@ -8,6 +7,7 @@
 #include "data/TclassAllClass.h"
 #include "data/ui/DataBinder.h"
 #include "masterdata/Picked.h"
+#include "masterdata/ui/TfrmSel_fw.h"
 #include "services/ExcelExport.h"
 #include "services/Prompt.h"
 
@@ -304,8 +304,13 @@ TfrmOperation::TfrmOperation(QWidget* parent) : QDialog(parent), m_dm(*DM) {
     connect(m_roomBox, &QComboBox::activated, this, [this](int index) {
         guarded([&] { chooseRoom(m_roomBox->itemData(index).toLongLong()); });
     });
-    m_pick->setEnabled(false);
-    m_pick->setToolTip(WindowRegistry::unavailableText());
+    connect(m_pick, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            const PickedRoom room = TfrmSel_fw::pick(this);
+            if (room.isValid())
+                chooseRoom(room.id);
+        });
+    });
     connect(m_year, &QSpinBox::valueChanged, this, [this] { guarded([this] { monthChanged(); }); });
     connect(m_month, &QSpinBox::valueChanged, this,
             [this] { guarded([this] { monthChanged(); }); });

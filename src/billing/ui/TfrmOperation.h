@@ -26,6 +26,7 @@ public:
 
     QTableView* grid() const { return m_grid; }
     QComboBox* roomBox() const { return m_roomBox; }
+    QPushButton* roomPickerButton() const { return m_pick; }
     QLineEdit* coldWaterEdit() const { return m_ls; }
     QLineEdit* electricityEdit() const { return m_df; }
     QSpinBox* yearBox() const { return m_year; }
