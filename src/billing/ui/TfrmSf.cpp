@@ -181,10 +181,25 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
         period->setToolTip(WindowRegistry::unavailableText());
     }
     // The three further bill prints stay out of sight.
-    for (const char* hidden : {"单个收费单1", "单个水电单", "水电单"}) {
-        QPushButton* b = addButton(QString::fromUtf8(hidden), [] {});
-        b->setVisible(false);
-    }
+    auto printOne = [this, bills](const QString& file, const ReportTexts& texts) {
+        if (bills->isEmpty() || bills->row() < 0 ||
+            bills->value(QStringLiteral("fw_id")).toLongLong() == 0) {
+            showInfo(QStringLiteral("没有数据打印"));
+            return;
+        }
+        BillPrintUi::PrintQuery(
+            file, BillPrinting::OneBillSql(bills->value(QStringLiteral("id")).toLongLong()), texts);
+    };
+    addButton(QStringLiteral("单个收费单1"), [printOne] {
+        printOne(QStringLiteral("report\\bill1.frf"), BillPrinting::NoticeTexts());
+    })->setVisible(false);
+    addButton(QStringLiteral("单个水电单"), [printOne] {
+        printOne(QStringLiteral("report\\Water-elec.frf"), BillPrinting::NoticeTexts());
+    })->setVisible(false);
+    addButton(QStringLiteral("水电单"), [this] {
+        BillPrintUi::PrintMany(this, QStringLiteral("report\\Water-elec.frf"),
+                               BillPrinting::AllOpenBillsSql(), BillPrinting::NoticeTexts());
+    })->setVisible(false);
     buttons->addStretch();
     auto* search = new QGroupBox(QStringLiteral("快速定位"));
     auto* searchRow = new QHBoxLayout(search);
