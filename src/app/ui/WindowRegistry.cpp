@@ -10,6 +10,10 @@
 #include "leasing/ui/TfrmEdit_zj.h"
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
+#include "billing/ui/TfrmAbnormalUsage.h"
+#include "billing/ui/TfrmBatchReading.h"
+#include "billing/ui/TfrmOperation.h"
+#include "billing/ui/TfrmSf.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
@@ -90,6 +94,10 @@ void registerProgramWindows() {
     registerHomePage({make<TfrmMain_tp>(), [](QWidget* page) {
                           static_cast<TfrmMain_tp*>(page)->RefreshHomeCounters();
                       }});
+    registerWindow(7, make<TfrmAbnormalUsage>());
+    registerWindow(9, make<TfrmBatchReading>());
+    registerWindow(27, make<TfrmOperation>());
+    registerWindow(28, make<TfrmSf>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
@@ -111,8 +119,7 @@ void registerProgramWindows() {
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
     // Kinds still without a window: 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 27
-    // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
+    // 5 TfrmSystem2, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
     // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf,
     // 112 TfrmSf1, 113 TfrmQry_rz.
     // The twelve-month table of the tool bar:
