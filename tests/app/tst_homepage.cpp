@@ -274,9 +274,11 @@ void TestHomePage::backToFirstPageRepairs() {
 }
 
 void TestHomePage::shortcutRunsAction() {
+    Fixture f;
     WindowRegistry::registerWindow(
         27, [](TfrmMain& m) -> QWidget* { return new StandIn(m, QStringLiteral("reading")); });
-    Fixture f;
+    WindowRegistry::unregisterWindow(28);
+    f.main->refreshActionStates();
     QPushButton* reading = f.page->shortcutButton(QStringLiteral("每月抄表"));
     QVERIFY(reading && reading->isEnabled());
     reading->click();

@@ -271,6 +271,7 @@ void TestMainWindow::toolBarButtonWithOwnCaption() {
 void TestMainWindow::menuHoldsEveryRegisteredAction() {
     Fixture f;
     WindowRegistry::registerProgramWindows();
+    WindowRegistry::unregisterWindow(27); // registered again below, as a window added later
     TfrmMain main;
     QStringList groups;
     for (QAction* m : main.menuBar()->actions())
