@@ -66,6 +66,57 @@ private slots:
         QCOMPARE(f.dm.NextId(QStringLiteral(" baseinfo ")), 42);
     }
 
+    void nextIdFailsWhenItsCounterCannotMove() {
+        Fixture f;
+        const qint64 before =
+            f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'")).toLongLong();
+        // The counter refuses the new row, as a full disk or a read-only file would.
+        f.home.exec(QStringLiteral("create trigger no_counter before insert on maxvalue "
+                                   "begin select raise(fail, 'counter is read-only'); end"));
+        try {
+            f.dm.NextId(QStringLiteral("cb"));
+            QFAIL("an id was handed out without its counter");
+        } catch (const SqlError& e) {
+            QVERIFY2(e.reason().contains(QStringLiteral("counter is read-only")),
+                     qPrintable(e.reason()));
+        }
+        // An appended record that needs the id is not written, and says why.
+        Dataset ds(&f.dm.connection());
+        ds.setIdProvider([&](const QString& t) { return f.dm.NextId(t); });
+        ds.setSql(QStringLiteral("select * from cb where id=0"));
+        QVERIFY(ds.open());
+        ds.append();
+        ds.setValue(QStringLiteral("fw_code"), QStringLiteral("A1#101"));
+        QString error;
+        QVERIFY(!ds.post(&error));
+        QVERIFY2(error.contains(QStringLiteral("counter is read-only")), qPrintable(error));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from cb")).toInt(), 0);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'")).toLongLong(),
+            before);
+    }
+
+    void refreshDatasetReportsAFailedOpen() {
+        Fixture f;
+        Dataset ds(&f.dm.connection());
+        ds.setSql(QStringLiteral("select * from baseinfo where flag=13"));
+        QVERIFY(f.dm.RefreshDataset(ds));
+        QVERIFY(!ds.isEmpty());
+        f.home.exec(QStringLiteral("alter table baseinfo rename to baseinfo_gone"));
+        try {
+            f.dm.RefreshDataset(ds);
+            QFAIL("a broken table showed as an empty list");
+        } catch (const SqlError& e) {
+            QCOMPARE(e.statement(), ds.sql());
+            QVERIFY2(e.reason().contains(QStringLiteral("baseinfo")), qPrintable(e.reason()));
+        }
+        QVERIFY(!ds.isOpen());
+        const QString logPath = AppPaths::path(
+            AppFile::LogDir, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral("Log.Txt"));
+        QVERIFY(readAll(logPath).contains(ds.sql()));
+    }
+
     void hasRowsAndOpenSqlFailuresAreLoggedAndRaised() {
         Fixture f;
         PromptRecorder prompt;

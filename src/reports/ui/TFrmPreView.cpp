@@ -1,6 +1,7 @@
 #include "reports/ui/TFrmPreView.h"
 
 #include "reports/ReportRenderer.h"
+#include "reports/ui/ReportPrinting.h"
 #include "services/AppPaths.h"
 #include "services/Prompt.h"
 
@@ -442,7 +443,7 @@ void TFrmPreView::printReport() {
     dialog.setFromTo(1, m_report.pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!ReportRenderer::print(m_report, &printer))
+    if (!ReportPrinting::print(m_report, &printer))
         showInfo(QStringLiteral("无法打印到 %1").arg(printer.printerName()));
 }
 
