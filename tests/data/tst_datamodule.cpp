@@ -69,7 +69,8 @@ private slots:
     void nextIdFailsWhenItsCounterCannotMove() {
         Fixture f;
         const qint64 before =
-            f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'")).toLongLong();
+            f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'"))
+                .toLongLong();
         // The counter refuses the new row, as a full disk or a read-only file would.
         f.home.exec(QStringLiteral("create trigger no_counter before insert on maxvalue "
                                    "begin select raise(fail, 'counter is read-only'); end"));
@@ -91,9 +92,9 @@ private slots:
         QVERIFY(!ds.post(&error));
         QVERIFY2(error.contains(QStringLiteral("counter is read-only")), qPrintable(error));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from cb")).toInt(), 0);
-        QCOMPARE(
-            f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'")).toLongLong(),
-            before);
+        QCOMPARE(f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'"))
+                     .toLongLong(),
+                 before);
     }
 
     void refreshDatasetReportsAFailedOpen() {

@@ -1,4 +1,5 @@
 #include "app/ui/TfrmMain.h"
+#include "data/Guarded.h"
 
 #include "data/RuntimeSettings.h"
 
@@ -109,7 +110,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     m_mdi = new BackgroundArea;
     m_notice = new ScrollingNotice;
     m_notice->hide();
-    connect(m_notice, &ScrollingNotice::clicked, this, &TfrmMain::openNoticeLink);
+    connect(m_notice, &ScrollingNotice::clicked, this,
+            [this] { guarded([this] { openNoticeLink(); }); });
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -140,12 +142,13 @@ void TfrmMain::createActions() {
         a->setObjectName(QLatin1String(entry.name));
         if (*entry.shortcut)
             a->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
-        connect(a, &QAction::triggered, this, [this, a] { ActionDispatcher(a); });
+        connect(a, &QAction::triggered, this, [this, a] { guarded([&] { ActionDispatcher(a); }); });
         addAction(a); // shortcuts work whether or not the action is on a control
         m_actions.insert(a->objectName(), a);
     }
     m_statTableAction = new QAction(QStringLiteral("应收已收表"), this);
-    connect(m_statTableAction, &QAction::triggered, this, &TfrmMain::openStatTable);
+    connect(m_statTableAction, &QAction::triggered, this,
+            [this] { guarded([this] { openStatTable(); }); });
 }
 
 void TfrmMain::createToolBar() {

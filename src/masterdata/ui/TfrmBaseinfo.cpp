@@ -1,4 +1,5 @@
 #include "masterdata/ui/TfrmBaseinfo.h"
+#include "data/Guarded.h"
 
 #include "data/TDM.h"
 #include "reports/DatasetReportData.h"
@@ -55,7 +56,7 @@ TfrmBaseinfo::TfrmBaseinfo(QWidget* parent) : EditWindowBase(parent) {
     if (!m_page->printCaption.isEmpty()) {
         m_print = new QPushButton(m_page->printCaption, this);
         m_print->setAutoDefault(false);
-        connect(m_print, &QPushButton::clicked, this, &TfrmBaseinfo::print);
+        connect(m_print, &QPushButton::clicked, this, [this] { guarded([this] { print(); }); });
         commandBar()->addWidget(m_print);
     }
     if (!m_page->note.isEmpty()) {
@@ -88,7 +89,7 @@ void TfrmBaseinfo::buildFilterBar() {
     row->addWidget(new QLabel(QStringLiteral("支出标题："), bar));
     row->addWidget(m_title, 1);
     row->addWidget(m_query);
-    connect(m_query, &QPushButton::clicked, this, &TfrmBaseinfo::runQuery);
+    connect(m_query, &QPushButton::clicked, this, [this] { guarded([this] { runQuery(); }); });
     aboveGrid()->addWidget(bar);
 }
 
@@ -177,7 +178,8 @@ void TfrmBaseinfo::buildPanel() {
             m_pickRoom->setEnabled(available);
             m_pickRoom->setToolTip(available ? QStringLiteral("选择房间")
                                              : QStringLiteral("选择房间（此功能尚未提供）"));
-            connect(m_pickRoom, &QPushButton::clicked, this, &TfrmBaseinfo::pickRoom);
+            connect(m_pickRoom, &QPushButton::clicked, this,
+                    [this] { guarded([this] { pickRoom(); }); });
             line->addWidget(m_pickRoom);
         }
         form->addRow(field.label, row);

@@ -1,4 +1,5 @@
 #include "reports/ui/TFrmPreView.h"
+#include "data/Guarded.h"
 
 #include "reports/ReportRenderer.h"
 #include "reports/ui/ReportPrinting.h"
@@ -234,15 +235,15 @@ TFrmPreView::TFrmPreView(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_fitPage, &QToolButton::clicked, this, &TFrmPreView::fitPage);
-    connect(m_actual, &QToolButton::clicked, this, &TFrmPreView::actualSize);
-    connect(m_fitWidth, &QToolButton::clicked, this, &TFrmPreView::fitWidth);
-    connect(m_first, &QToolButton::clicked, this, &TFrmPreView::firstPage);
-    connect(m_prior, &QToolButton::clicked, this, &TFrmPreView::priorPage);
-    connect(m_next, &QToolButton::clicked, this, &TFrmPreView::nextPage);
-    connect(m_last, &QToolButton::clicked, this, &TFrmPreView::lastPage);
-    connect(m_print, &QToolButton::clicked, this, &TFrmPreView::printReport);
-    connect(m_pdf, &QToolButton::clicked, this, &TFrmPreView::exportPdf);
+    connect(m_fitPage, &QToolButton::clicked, this, [this] { guarded([this] { fitPage(); }); });
+    connect(m_actual, &QToolButton::clicked, this, [this] { guarded([this] { actualSize(); }); });
+    connect(m_fitWidth, &QToolButton::clicked, this, [this] { guarded([this] { fitWidth(); }); });
+    connect(m_first, &QToolButton::clicked, this, [this] { guarded([this] { firstPage(); }); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { guarded([this] { priorPage(); }); });
+    connect(m_next, &QToolButton::clicked, this, [this] { guarded([this] { nextPage(); }); });
+    connect(m_last, &QToolButton::clicked, this, [this] { guarded([this] { lastPage(); }); });
+    connect(m_print, &QToolButton::clicked, this, [this] { guarded([this] { printReport(); }); });
+    connect(m_pdf, &QToolButton::clicked, this, [this] { guarded([this] { exportPdf(); }); });
     connect(m_close, &QToolButton::clicked, this, &QDialog::accept);
     updateState();
 }
