@@ -5,6 +5,7 @@
 #include "data/DatasetModel.h"
 #include "data/SqlError.h"
 #include "data/TDM.h"
+#include "data/TclassDataBase.h"
 #include "data/TclassAllClass.h"
 #include "data/Transaction.h"
 #include "services/AppPaths.h"
@@ -95,6 +96,25 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'"))
                      .toLongLong(),
                  before);
+    }
+
+    void recordCommandsAddSaveAndDelete() {
+        Fixture f;
+        PromptRecorder prompt;
+        const TclassDataBase db;
+        Dataset ds(&f.dm.connection());
+        ds.setSql(QStringLiteral("select * from baseinfo where flag=13"));
+        QVERIFY(ds.open());
+        const qint64 id = db.addEditDel.Add(f.dm, ds, QStringLiteral("baseinfo"));
+        QVERIFY(id > f.scalar(QStringLiteral("select max(id) from baseinfo")).toLongLong());
+        ds.setValue(QStringLiteral("flag"), 13);
+        ds.setValue(QStringLiteral("code"), QStringLiteral("复式"));
+        QVERIFY(db.addEditDel.Save(f.dm, ds));
+        QCOMPARE(f.scalar(QStringLiteral("select code from baseinfo where id=%1").arg(id)).toString(),
+                 QStringLiteral("复式"));
+        prompt.answers << true;
+        db.addEditDel.Delete(f.dm, ds, QStringLiteral("户型"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from baseinfo where id=%1").arg(id)).toInt(), 0);
     }
 
     void refreshDatasetReportsAFailedOpen() {
