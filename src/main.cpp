@@ -26,9 +26,14 @@ int main(int argc, char* argv[]) {
         AppPaths::resolveHome(QApplication::arguments(), QApplication::applicationDirPath()));
     QString error;
     if (!AppPaths::prepareHome(&error)) {
-        showInfo(error);
+        // A read-only folder that lacks its sub-folders cannot be prepared: say why.
+        const QString readOnly = AppPaths::readOnlyWarning();
+        showInfo(readOnly.isEmpty() ? error : readOnly);
         return 1;
     }
+    // Said once at start, before any write fails.
+    if (const QString readOnly = AppPaths::readOnlyWarning(); !readOnly.isEmpty())
+        showInfo(readOnly);
 
     // The data module reads the settings; the database opens at login.
     TDM dm;

@@ -23,7 +23,10 @@ LoginCheck::Result LoginCheck::Confirm(TDM& dm, const QString& operatorText,
     if (!dm.ConnectDatabase(dm.settings().ip, &error)) {
         if (!error.isEmpty())
             AllClasses().fileBase.WriteErrorLog(error);
-        showInfo(QStringLiteral("连接不上数据库!"));
+        // The reason names the file and what is wrong with it, so the operator can act on it.
+        showInfo(error.isEmpty() || error == QStringLiteral("连接不上数据库!")
+                     ? QStringLiteral("连接不上数据库!")
+                     : QStringLiteral("连接不上数据库!\n") + error);
         result.outcome = Outcome::NoConnection;
         return result;
     }
@@ -54,8 +57,8 @@ LoginCheck::Result LoginCheck::Confirm(TDM& dm, const QString& operatorText,
     result.setsStatus = true;
     result.statusForm = QStringLiteral("当前窗体:");
     result.statusOperator = QStringLiteral("操作员：") + s.operatorName;
-    result.statusTime = QStringLiteral("登录日期：") + Clock::now().toString(
-                                                           QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    result.statusTime =
+        QStringLiteral("登录日期：") + Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return result;
 }
 

@@ -222,6 +222,31 @@ struct Expr {
     bool minusOne = false; // the number -1 (Jet's true)
 };
 
+// A literal LIKE pattern in SQLite's terms: the dialect's bracketed characters "[%]", "[_]" and
+// "[[]" stand for the character itself (SqlText::likeText writes typed text so) and become
+// characters escaped with a backslash; a backslash of the pattern is escaped too.
+QString likePattern(const QString& pattern) {
+    QString out;
+    out.reserve(pattern.size() + 8);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'[' && i + 2 < pattern.size() && pattern[i + 2] == u']' &&
+            (pattern[i + 1] == u'%' || pattern[i + 1] == u'_' || pattern[i + 1] == u'[')) {
+            if (pattern[i + 1] != u'[')
+                out += u'\\';
+            out += pattern[i + 1];
+            i += 2;
+        } else if (c == u'\\') {
+            out += QLatin1String("\\\\");
+        } else if (c == u'\'') {
+            out += QLatin1String("''");
+        } else {
+            out += c;
+        }
+    }
+    return u'\'' + out + u'\'';
+}
+
 QString quoteText(const QString& value) {
     QString v = value;
     v.replace(u'\'', QLatin1String("''"));
@@ -330,6 +355,27 @@ private:
         if (!acceptSymbol(symbol))
             fail(QStringLiteral("缺少“%1”").arg(QLatin1String(symbol)));
     }
+    // Each level of nesting (brackets, function arguments, sub-queries, NOT and signs) costs
+    // stack; typed or generated text could nest deep enough to overflow it, so the depth is
+    // limited well below what a 1 MB thread stack holds. A bracket counts two (the expression
+    // and its operand), so this allows about a hundred brackets, far more than any statement.
+    static constexpr int kMaxNesting = 200;
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : m_parser(p) {
+            if (++m_parser.m_depth > kMaxNesting) {
+                --m_parser.m_depth;
+                m_parser.fail(QStringLiteral("语句嵌套太深（超过 %1 层）").arg(kMaxNesting));
+            }
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
     [[noreturn]] void fail(const QString& what) const {
         const Token& t = peek();
         throw SyntaxError{
@@ -344,6 +390,7 @@ private:
     // -- statements -------------------------------------------------------------------------
 
     QString selectStatement() {
+        const Nesting nesting(*this);
         qint64 limit = -1;
         QString sql = selectCore(&limit);
         while (acceptWord("union")) {
@@ -592,6 +639,7 @@ private:
     }
 
     Expr orExpr() {
+        const Nesting nesting(*this);
         Expr left = andExpr();
         while (acceptWord("or") || isWord(peek(), "xor")) {
             if (acceptWord("xor")) {
@@ -612,6 +660,7 @@ private:
     }
 
     Expr notExpr() {
+        const Nesting nesting(*this);
         if (acceptWord("not"))
             return boolean(QLatin1String("NOT ") + notExpr().sql);
         return comparison();
@@ -632,8 +681,13 @@ private:
         if (negated)
             next();
         const QString no = negated ? QStringLiteral("NOT ") : QString();
-        if (acceptWord("like"))
-            return boolean(left.sql + u' ' + no + QLatin1String("LIKE ") + concat().sql);
+        if (acceptWord("like")) {
+            const Expr pattern = concat();
+            if (pattern.stringLiteral)
+                return boolean(left.sql + u' ' + no + QLatin1String("LIKE ") +
+                               likePattern(pattern.literal) + QLatin1String(" ESCAPE '\\'"));
+            return boolean(left.sql + u' ' + no + QLatin1String("LIKE ") + pattern.sql);
+        }
         if (acceptWord("between")) {
             Expr low = concat();
             expectWord("and");
@@ -784,6 +838,7 @@ private:
     }
 
     Expr unary() {
+        const Nesting nesting(*this);
         if (acceptSymbol("-")) {
             const Expr operand = unary();
             Expr e = number(QStringLiteral("(-%1)").arg(operand.sql));
@@ -1017,11 +1072,14 @@ private:
 
     QList<Token> m_tokens;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
+// Large enough for the statements of a loop over every room of a big office (each names its
+// room, so each is a text of its own): the cost of an entry is its size in bytes.
 struct Cache {
     QMutex mutex;
-    QCache<QString, Translation> entries{4096};
+    QCache<QString, Translation> entries{48 * 1024 * 1024};
 };
 
 Cache& cache() {
@@ -1051,7 +1109,8 @@ Translation translate(const QString& accessSql) {
     }
     Translation t = translateUncached(accessSql);
     QMutexLocker lock(&c.mutex);
-    c.entries.insert(accessSql, new Translation(t));
+    const qsizetype bytes = 2 * (accessSql.size() + t.sql.size() + t.error.size()) + 200;
+    c.entries.insert(accessSql, new Translation(t), bytes);
     return t;
 }
 

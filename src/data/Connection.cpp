@@ -44,8 +44,23 @@ bool Connection::open(const QString& path, QString* error) {
         db.close();
         return false;
     }
+    // A large page cache keeps the bills of a big office in memory between the home page, the
+    // browse windows and the reports (negative: kibibytes).
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     m_path = path;
     return true;
+}
+
+void Connection::optimize(bool opening) {
+    if (!isOpen())
+        return;
+    QSqlQuery q(database());
+    // Statistics for the query planner: on opening only for tables that never had any, with a
+    // bounded sample so that it stays fast; on closing for the tables the session used.
+    q.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
+    q.exec(opening ? QStringLiteral("PRAGMA optimize=0x10002") : QStringLiteral("PRAGMA optimize"));
 }
 
 void Connection::close() {

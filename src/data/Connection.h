@@ -18,6 +18,9 @@ public:
     bool open(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const;
+    // Gives the query planner statistics where they are missing or stale (PRAGMA optimize);
+    // the program calls it after login and before closing.
+    void optimize(bool opening);
 
     QSqlDatabase database() const;
     QString path() const { return m_path; }

@@ -152,7 +152,12 @@ bool migrate(const QString& path, const QString& backupDir, QString* error) {
     return true;
 }
 
-bool check(const QString& path, QString* error) {
+bool leftUnfinished(const QString& path) {
+    return QFileInfo::exists(path + QStringLiteral("-journal")) ||
+           QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+bool check(const QString& path, QString* error, Depth depth) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("数据库文件 %1 不能使用：%2").arg(path, why);
@@ -161,28 +166,74 @@ bool check(const QString& path, QString* error) {
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("无法读取文件（%1）").arg(raw.errorString()));
-    const QByteArray header = raw.read(16);
+    const qint64 size = raw.size();
+    const QByteArray header = raw.read(100);
     raw.close();
-    if (header != QByteArray("SQLite format 3\0", 16))
+    if (size == 0)
+        return fail(QStringLiteral("文件是空的（0 字节）"));
+    if (!header.startsWith(QByteArray("SQLite format 3\0", 16)))
         return fail(QStringLiteral("不是数据库文件"));
+    if (header.size() < 100)
+        return fail(QStringLiteral("文件不完整（只有 %1 字节）").arg(size));
 
+    // Opened for writing when the file allows it: a transaction that a killed program left
+    // unfinished is then rolled back from its journal on the first read, as SQLite does.
+    const bool writable =
+        QFileInfo(path).isWritable() && QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     Handle h;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &h.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.constData(), &h.db,
+                        writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
         return fail(sqliteError(h.db));
+    sqlite3_busy_timeout(h.db, 5000);
+
+    // The first read: here a leftover journal is rolled back, or found impossible to roll back.
+    sqlite3_stmt* first = nullptr;
+    int appId = 0;
+    int rc = sqlite3_prepare_v2(h.db, "PRAGMA application_id", -1, &first, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(first);
+    if (rc == SQLITE_ROW)
+        appId = sqlite3_column_int(first, 0);
+    const int code = sqlite3_extended_errcode(h.db);
+    const QString firstError = sqliteError(h.db);
+    sqlite3_finalize(first);
+    if (rc != SQLITE_ROW) {
+        if ((code & 0xff) == SQLITE_READONLY)
+            return fail(QStringLiteral("上次未完成的写入需要恢复，但文件或文件夹是只读的（%1）")
+                            .arg(firstError));
+        // A file cut short (an interrupted copy) says so by its header's page count.
+        const auto byte = [&](int i) { return qint64(quint8(header[i])); };
+        qint64 pageSize = byte(16) << 8 | byte(17);
+        if (pageSize == 1)
+            pageSize = 65536;
+        const qint64 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+        if (!leftUnfinished(path) && pages > 0 && pageSize * pages > size)
+            return fail(QStringLiteral("文件不完整（应有 %1 字节，只有 %2 字节）")
+                            .arg(pageSize * pages)
+                            .arg(size));
+        return fail(QStringLiteral("文件已损坏（%1）").arg(firstError));
+    }
+    if (appId != 0 && appId != kApplicationId)
+        return fail(QStringLiteral("不是 Quillory 数据库（文件的应用标识为 0x%1）")
+                        .arg(quint32(appId), 8, 16, QLatin1Char('0')));
+    // The header's page count says how long the file must be (read after the journal did its
+    // work, since an interrupted write may have left the file longer or shorter).
+    const qint64 pages = pragmaInt(h.db, "PRAGMA page_count");
+    const qint64 pageSize = pragmaInt(h.db, "PRAGMA page_size");
+    const qint64 actual = QFileInfo(path).size();
+    if (pages > 0 && pageSize > 0 && pages * pageSize > actual)
+        return fail(QStringLiteral("文件不完整（应有 %1 字节，只有 %2 字节）")
+                        .arg(pages * pageSize)
+                        .arg(actual));
+    const int version = pragmaInt(h.db, "PRAGMA user_version");
+    if (version > schemaVersion())
+        return fail(QStringLiteral("数据库版本为 %1，比本程序支持的版本 %2 新，请用新版程序打开")
+                        .arg(version)
+                        .arg(schemaVersion()));
 
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h.db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("文件已损坏（%1）").arg(sqliteError(h.db)));
-    QString verdict;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    else
-        verdict = sqliteError(h.db);
-    sqlite3_finalize(st);
-    if (verdict != QLatin1String("ok"))
-        return fail(QStringLiteral("文件已损坏（%1）").arg(verdict));
-
     QStringList missing;
     for (const char* table : kRequiredTables) {
         const QByteArray sql =
@@ -195,6 +246,30 @@ bool check(const QString& path, QString* error) {
     if (!missing.isEmpty())
         return fail(QStringLiteral("不是 Quillory 数据库（缺少表 %1）")
                         .arg(missing.join(QStringLiteral(", "))));
+    // Reading the first row of each table touches its root page: cheap, and it finds a file
+    // whose pages were overwritten without scanning all of it.
+    for (const char* table : kRequiredTables) {
+        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " LIMIT 1";
+        int rc = sqlite3_prepare_v2(h.db, sql.constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return fail(QStringLiteral("文件已损坏（%1）").arg(sqliteError(h.db)));
+    }
+
+    if (depth == Depth::Full) {
+        if (sqlite3_prepare_v2(h.db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK)
+            return fail(QStringLiteral("文件已损坏（%1）").arg(sqliteError(h.db)));
+        QString verdict;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            verdict = sqliteError(h.db);
+        sqlite3_finalize(st);
+        if (verdict != QLatin1String("ok"))
+            return fail(QStringLiteral("文件已损坏（%1）").arg(verdict));
+    }
     return true;
 }
 
@@ -249,7 +324,8 @@ bool create(const QString& path, QString* error) {
 
 Status ensure(const QString& path, QString* error) {
     if (QFileInfo::exists(path)) {
-        if (!check(path, error))
+        // The whole file is read only after a write was cut off; otherwise the cheap checks.
+        if (!check(path, error, leftUnfinished(path) ? Depth::Full : Depth::Quick))
             return Status::Failed;
         const QString backupDir = QFileInfo(path).dir().filePath(QStringLiteral("BackUp"));
         return migrate(path, backupDir, error) ? Status::Opened : Status::Failed;

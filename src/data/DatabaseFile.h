@@ -18,8 +18,19 @@ enum class Status { Opened, Created, Failed };
 // and an existing file is left exactly as it was.
 Status ensure(const QString& path, QString* error);
 
-// Checks an existing file without writing to it.
-bool check(const QString& path, QString* error);
+// How far check() reads: Quick looks at the header, the marks of a Quillory file, its version
+// and the first page of each table; Full also reads every page (quick_check), which takes
+// seconds on a large office. Full runs after a write was cut off (see leftUnfinished), before a
+// backup and on demand.
+enum class Depth { Quick, Full };
+
+// Checks an existing file. It writes nothing, except that a transaction a killed program left
+// unfinished is rolled back from its journal. Refuses a file that is not ours (foreign
+// application id or missing tables) or of a newer schema than this program's.
+bool check(const QString& path, QString* error, Depth depth = Depth::Quick);
+
+// True when a journal beside the file shows that a write did not finish.
+bool leftUnfinished(const QString& path);
 
 // Creates a new database at `path` (which must not exist) in one transaction.
 bool create(const QString& path, QString* error);

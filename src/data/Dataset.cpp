@@ -1,5 +1,7 @@
 #include "data/Dataset.h"
 
+#include "data/SqlError.h"
+
 #include "data/AccessSql.h"
 #include "data/Connection.h"
 
@@ -396,7 +398,13 @@ bool Dataset::post(QString* error) {
 
     if (m_state == State::Insert) {
         if (idCol >= 0 && m_buffer[idCol].isNull() && m_idProvider) {
-            m_buffer[idCol] = m_idProvider(table);
+            // Without an id nothing is written; the row stays in the editor.
+            try {
+                m_buffer[idCol] = m_idProvider(table);
+            } catch (const SqlError& e) {
+                fail(error, e.statement() + QLatin1Char('\n') + e.reason());
+                return false;
+            }
             m_changed[idCol] = true;
         }
         QStringList cols, marks;

@@ -7,6 +7,20 @@ QString escaped(const QString& text) {
     return t.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
+QString likeText(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'[')
+            out += u'[' + QString(c) + u']';
+        else if (c == u'\'')
+            out += QLatin1String("''");
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString quoted(const QString& text) {
     return QLatin1Char('\'') + escaped(text) + QLatin1Char('\'');
 }

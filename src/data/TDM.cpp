@@ -2,6 +2,7 @@
 #include "services/Clock.h"
 
 #include "data/CatalogSql.h"
+#include "data/SqlError.h"
 #include "data/SqlText.h"
 #include "data/TclassAllClass.h"
 #include "data/Transaction.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -52,6 +54,8 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 }
 
 TDM::~TDM() {
+    // Fresh statistics for what this session used, for the next start.
+    m_connection.optimize(false);
     if (DM == this)
         DM = nullptr;
 }
@@ -92,6 +96,8 @@ bool TDM::ConnectDatabase(const QString& lastAddress, QString* error) {
             *error = QStringLiteral("连接不上数据库!");
         return false;
     }
+    // Statistics for tables that never had any (a new or upgraded file, a generated office).
+    m_connection.optimize(true);
     return true;
 }
 
@@ -120,27 +126,39 @@ void TDM::LoadSettingsRow() {
 qint64 TDM::NextId(const QString& tableName) {
     const QString table = tableName.trimmed();
     static const QRegularExpression name(QStringLiteral("^\\w+$"));
+    const QString statement = QStringLiteral("insert into maxvalue(tablename, id) values('") +
+                              table + QStringLiteral("', ?)");
+    // A counter that could not be moved on must not hand out its id: two records would share
+    // it. The failure is logged and thrown, so the caller's command stops.
+    auto fail = [&](const QString& reason) -> qint64 {
+        AllClasses().fileBase.WriteErrorLog(statement + QLatin1Char('\n') + reason);
+        throw SqlError(statement, reason);
+    };
     if (!name.match(table).hasMatch())
-        return 0;
+        return fail(QStringLiteral("表名不正确"));
     Transaction tx(m_connection);
+    if (!tx.isActive())
+        return fail(m_connection.database().lastError().text());
     QSqlQuery q(m_connection.database());
     // The counter may have been reset below ids that rows still hold (data clearing keeps
     // some rows); never hand out an id the table already has.
     qint64 next = 1;
-    if (q.exec(QStringLiteral("select max(id) from maxvalue where tablename = ") +
-               SqlText::quoted(table)) &&
-        q.next() && !q.value(0).isNull())
+    if (!q.exec(QStringLiteral("select max(id) from maxvalue where tablename = ") +
+                SqlText::quoted(table)))
+        return fail(q.lastError().text());
+    if (q.next() && !q.value(0).isNull())
         next = q.value(0).toLongLong() + 1;
-    if (q.exec(QStringLiteral("select max(id) from \"%1\"").arg(table)) && q.next() &&
-        !q.value(0).isNull())
+    if (!q.exec(QStringLiteral("select max(id) from \"%1\"").arg(table)))
+        return fail(q.lastError().text());
+    if (q.next() && !q.value(0).isNull())
         next = qMax(next, q.value(0).toLongLong() + 1);
     q.prepare(QStringLiteral("insert into maxvalue(tablename, id) values(?, ?)"));
     q.addBindValue(table);
     q.addBindValue(next);
-    if (!q.exec() || !tx.commit())
-        AllClasses().fileBase.WriteErrorLog(
-            QStringLiteral("insert into maxvalue(tablename, id) values('") + table +
-            QStringLiteral("',") + QString::number(next) + QLatin1Char(')'));
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (!tx.commit())
+        return fail(m_connection.database().lastError().text());
     return next;
 }
 
@@ -233,7 +251,13 @@ bool TDM::CheckNumber(const QString& text) {
 
 bool TDM::RefreshDataset(Dataset& ds) {
     ds.close();
-    return ds.open();
+    QString error;
+    if (!ds.open(&error)) {
+        // A broken table must not look like an empty list: log it and stop the command.
+        AllClasses().fileBase.WriteErrorLog(ds.sql() + QLatin1Char('\n') + error);
+        throw SqlError(ds.sql(), error);
+    }
+    return true;
 }
 
 bool TDM::MarkAndPost(Dataset& ds) {

@@ -34,6 +34,8 @@ public:
     void LoadSettingsRow();
 
     // Ids and record operations
+    // The next id of `tableName`, recorded in the counter table in its own transaction (a
+    // savepoint inside the caller's). A failure is logged and thrown as SqlError.
     qint64 NextId(const QString& tableName);
     bool CodeFreeExcept(int kind, const QString& code, const QString& currentCode);
     bool CodeFree(int kind, const QString& code);
@@ -43,6 +45,8 @@ public:
     static bool RequireText(const QString& text, const QString& label);
     static bool RequireAll(const QStringList& texts, const QStringList& labels);
     static bool CheckNumber(const QString& text);
+    // Closes and opens `ds` again; returns true. A failed open is logged and thrown as
+    // SqlError (statement and reason), so the command stops and the operator sees it.
     bool RefreshDataset(Dataset& ds);
     bool MarkAndPost(Dataset& ds);
     bool MarkPostRefresh(Dataset& ds);
@@ -68,7 +72,9 @@ public:
     static QStringList FilterByInitials(const QStringList& list, const QString& pattern) {
         return QuickSearch::FilterByInitials(list, pattern);
     }
-    static QChar PinyinInitial(QStringView character) { return QuickSearch::PinyinInitial(character); }
+    static QChar PinyinInitial(QStringView character) {
+        return QuickSearch::PinyinInitial(character);
+    }
     static QString NormalizeDateText(int selector, const QString& text, bool wholeDate) {
         return TclassDatetimeBase::NormalizeDateText(selector, text, wholeDate);
     }

@@ -348,7 +348,7 @@ QString ExpenseFilterSql(const ExpenseFilter& filter) {
     const QString key = DateKeyExpression(QStringLiteral("expand9"));
     return QStringLiteral("select * from baseinfo where flag=23 and iif(isnull(name),'',name) "
                           "like '%") +
-           SqlText::escaped(filter.title) + QStringLiteral("%' and ") + key +
+           SqlText::likeText(filter.title) + QStringLiteral("%' and ") + key +
            QStringLiteral(" >='") + filter.start.toString(QStringLiteral("yyyyMMdd")) +
            QStringLiteral("' and ") + key + QStringLiteral(" <='") +
            filter.end.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("' order by expand9");

@@ -5,7 +5,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace {
 
@@ -66,15 +65,15 @@ void paintMemo(QPainter* p, const PreparedItem& it, qreal k) {
     }
 }
 
-QPageLayout layoutFor(const PreparedReport& report) {
+} // namespace
+
+namespace ReportRenderer {
+
+QPageLayout pageLayout(const PreparedReport& report) {
     return QPageLayout(report.page.pageSize(),
                        report.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-} // namespace
-
-namespace ReportRenderer {
 
 QFont makeFont(const ReportFont& f, const QPaintDevice* device, qreal dotsPerMm) {
     QFont font(f.family);
@@ -147,7 +146,7 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error)
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Quillory"));
     writer.setTitle(report.title.isEmpty() ? report.name : report.title);
-    writer.setPageLayout(layoutFor(report));
+    writer.setPageLayout(pageLayout(report));
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
@@ -166,30 +165,6 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error)
             *error = QStringLiteral("无法写入文件：%1").arg(path);
         return false;
     }
-    return true;
-}
-
-bool print(const PreparedReport& report, QPrinter* printer) {
-    printer->setFullPage(true); // the template's own margins place everything
-    printer->setPageLayout(layoutFor(report));
-    if (printer->docName().isEmpty())
-        printer->setDocName(report.title.isEmpty() ? report.name : report.title);
-    int first = 1;
-    int last = report.pageCount();
-    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-        first = qMax(1, printer->fromPage());
-        last = qMin(last, printer->toPage() > 0 ? printer->toPage() : last);
-    }
-    QPainter painter;
-    if (!painter.begin(printer))
-        return false;
-    const qreal k = printer->resolution() / kMmPerInch;
-    for (int i = first; i <= last; ++i) {
-        if (i > first)
-            printer->newPage();
-        paintPage(&painter, report, i - 1, k);
-    }
-    painter.end();
     return true;
 }
 

@@ -4,12 +4,13 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPageLayout>
 
 class QPainter;
 class QPaintDevice;
-class QPrinter;
 
-// Paints prepared reports: on any painter (preview), to a printer and to PDF files.
+// Paints prepared reports: on any painter (preview, printer) and to PDF files. Printing
+// itself needs the print-support module and lives with the windows (reports/ui/ReportPrinting.h).
 namespace ReportRenderer {
 
 // The font of `f` for a painter on `device` that draws `dotsPerMm` device pixels per
@@ -29,8 +30,7 @@ QImage renderPage(const PreparedReport& report, int index, qreal dpi);
 // Writes every page to a PDF file of the template's paper size.
 bool writePdf(const PreparedReport& report, const QString& path, QString* error = nullptr);
 
-// Prints the pages the printer's range selects (all when none is selected) on paper of
-// the template's size. False when painting could not start on the printer.
-bool print(const PreparedReport& report, QPrinter* printer);
+// The template's paper: size, orientation, no margins (the template places everything).
+QPageLayout pageLayout(const PreparedReport& report);
 
 } // namespace ReportRenderer

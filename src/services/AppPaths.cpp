@@ -116,4 +116,23 @@ bool prepareHome(QString* error) {
     return true;
 }
 
+QString readOnlyWarning() {
+    // Asking the file system is not enough (permissions, read-only mounts, network shares):
+    // try to write.
+    const QString probe = QDir(g_home).filePath(QStringLiteral(".write-test"));
+    QFile f(probe);
+    const bool folderWritable = f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1;
+    f.close();
+    QFile::remove(probe);
+    const QString db = path(AppFile::Database);
+    QFile dbFile(db);
+    const bool dbWritable = !QFileInfo::exists(db) || dbFile.open(QIODevice::ReadWrite);
+    if (folderWritable && dbWritable)
+        return {};
+    return QStringLiteral("数据文件夹 %1 是只读的：程序只能查看数据，入住、抄表、收费、设置等"
+                          "任何修改都无法保存。请让该文件夹和其中的 fw.db 可写，或用 --home "
+                          "指定一个可写的数据文件夹。")
+        .arg(QDir::toNativeSeparators(g_home));
+}
+
 } // namespace AppPaths

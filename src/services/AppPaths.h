@@ -34,4 +34,8 @@ QString path(AppFile file, const QString& name = {});
 // report templates) that are missing. Existing files are never overwritten.
 bool prepareHome(QString* error = nullptr);
 
+// Empty when the data folder and its database can be written; otherwise the message that tells
+// the operator at start that nothing can be saved, and what to do.
+QString readOnlyWarning();
+
 } // namespace AppPaths

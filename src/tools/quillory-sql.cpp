@@ -3,6 +3,7 @@
 //
 //   quillory-sql --home DIR [STATEMENT]
 //   quillory-sql --translate [STATEMENT]
+//   quillory-sql --home DIR --check
 //
 // Without STATEMENT the statements are read from standard input, one per line; blank lines and
 // lines starting with "--" are skipped. A select prints a header line with the column names,
@@ -11,8 +12,10 @@
 // the number of rows they changed. A failing statement prints its error on standard error and
 // the next line is run; the exit status is 1 when any statement failed.
 // --translate prints the SQLite text of each statement instead of running it.
+// --check reads every page of the data folder's database and prints "ok" or what is wrong.
 #include "data/AccessSql.h"
 #include "data/Connection.h"
+#include "data/DatabaseFile.h"
 #include "data/JetFunctions.h"
 #include "services/AppPaths.h"
 
@@ -45,7 +48,8 @@ QString cell(const QVariant& v) {
 
 int usage(QTextStream& err) {
     err << "usage: quillory-sql --home DIR [STATEMENT]\n"
-           "       quillory-sql --translate [--home DIR] [STATEMENT]\n";
+           "       quillory-sql --translate [--home DIR] [STATEMENT]\n"
+           "       quillory-sql --home DIR --check\n";
     return 2;
 }
 
@@ -59,11 +63,14 @@ int main(int argc, char* argv[]) {
     QString home;
     QStringList statements;
     bool translateOnly = false;
+    bool checkOnly = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--home") && i + 1 < args.size())
             home = args[++i];
         else if (args[i] == QLatin1String("--translate"))
             translateOnly = true;
+        else if (args[i] == QLatin1String("--check"))
+            checkOnly = true;
         else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
             return usage(err);
         else if (args[i].startsWith(QLatin1String("--")) || !statements.isEmpty())
@@ -73,6 +80,17 @@ int main(int argc, char* argv[]) {
     }
     if (home.isEmpty() && !translateOnly)
         return usage(err);
+    if (checkOnly) {
+        AppPaths::setHome(home);
+        QString error;
+        if (!DatabaseFile::check(AppPaths::path(AppFile::Database), &error,
+                                 DatabaseFile::Depth::Full)) {
+            err << error << '\n';
+            return 1;
+        }
+        out << "ok\n";
+        return 0;
+    }
 
     Connection conn;
     if (!translateOnly) {

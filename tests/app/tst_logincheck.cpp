@@ -173,7 +173,11 @@ void TestLoginCheck::brokenDatabaseThenRepaired() {
     PromptRecorder prompt;
     LoginCheck::Result r = f.confirm(QStringLiteral("system"), QString());
     QCOMPARE(r.outcome, LoginCheck::Outcome::NoConnection);
-    QCOMPARE(prompt.texts, QStringList{QStringLiteral("连接不上数据库!")});
+    // the message names the file and the reason
+    QCOMPARE(prompt.texts.size(), 1);
+    QVERIFY(prompt.texts[0].startsWith(QStringLiteral("连接不上数据库!\n")));
+    QVERIFY2(prompt.texts[0].contains(f.home.dbPath()), qPrintable(prompt.texts[0]));
+    QVERIFY2(prompt.texts[0].contains(QStringLiteral("不是数据库文件")), qPrintable(prompt.texts[0]));
     QCOMPARE(f.refreshes, 0);
     QVERIFY(f.dm->settings().operatorName.isEmpty());
 

@@ -2,6 +2,7 @@
 
 #include "data/AccessSql.h"
 #include "data/JetFunctions.h"
+#include "data/SqlText.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -374,10 +375,8 @@ private slots:
                                             "(select istrue from cb order by id)"))
                      .toString(),
                  QStringLiteral("0,1,0,1,1"));
-        QCOMPARE(
-            column(
-                QStringLiteral("select id from cb where %1 order by id").arg(condition)),
-            expected);
+        QCOMPARE(column(QStringLiteral("select id from cb where %1 order by id").arg(condition)),
+                 expected);
     }
 
     void dates_data() {
@@ -547,6 +546,67 @@ private slots:
         QCOMPARE(m_home.scalar(QStringLiteral("select count(*) || ':' || total(length(name)) "
                                               "from baseinfo")),
                  before);
+    }
+
+    void deepNestingIsRefused_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("brackets") << "("
+                                  << ")";
+        QTest::newRow("iif") << "iif(1=1,"
+                             << ",0)";
+        QTest::newRow("not") << "not "
+                             << "";
+        QTest::newRow("signs") << "-"
+                               << "";
+        QTest::newRow("sub-selects") << "(select "
+                                     << " from cs)";
+    }
+    void deepNestingIsRefused() {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        auto nested = [&](int depth) -> QString {
+            return QStringLiteral("select ") + open.repeated(depth) + QStringLiteral("1") +
+                   close.repeated(depth) + QStringLiteral(" as v from cs");
+        };
+        // Nesting as deep as real statements go still works.
+        QVERIFY2(AccessSql::translate(nested(20)).ok,
+                 qPrintable(AccessSql::translate(nested(20)).error));
+        // Far deeper nesting (it used to overflow the stack) is a clear error instead.
+        for (int depth : {300, 5000}) {
+            const AccessSql::Translation t = AccessSql::translateUncached(nested(depth));
+            QVERIFY(!t.ok);
+            QVERIFY2(t.error.contains(QStringLiteral("嵌套太深")), qPrintable(t.error));
+        }
+    }
+
+    void typedTextMatchesOnlyItselfInLike_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("underscore") << "A_1"
+                                    << "A_1-甲";
+        QTest::newRow("percent") << "50%"
+                                 << "50%折扣";
+        QTest::newRow("bracket") << "[B]"
+                                 << "[B]栋";
+        QTest::newRow("backslash") << "C\\"
+                                   << "C\\2";
+        QTest::newRow("quote") << "D'"
+                               << "D'房";
+        QTest::newRow("plain") << "A"
+                               << "AB1-乙,A_1-甲";
+    }
+    void typedTextMatchesOnlyItselfInLike() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        m_home.exec(QStringLiteral("delete from wcb1"));
+        for (const char* code :
+             {"A_1-甲", "AB1-乙", "50%折扣", "500折扣", "[B]栋", "B栋", "C\\2", "C2", "D'房"})
+            m_home.exec(QStringLiteral("insert into wcb1(fw_code) values (%1)")
+                            .arg(SqlText::quoted(QString::fromUtf8(code))));
+        QCOMPARE(column(QStringLiteral("select fw_code from wcb1 where fw_code like '%") +
+                        SqlText::likeText(typed) + QStringLiteral("%' order by fw_code")),
+                 expected);
     }
 
     // -- cache ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/DatasetModel.h"
 #include "data/SqlError.h"
 #include "data/TDM.h"
+#include "data/TclassDataBase.h"
 #include "data/TclassAllClass.h"
 #include "data/Transaction.h"
 #include "services/AppPaths.h"
@@ -64,6 +65,77 @@ private slots:
         f.home.exec(QStringLiteral("insert into maxvalue(tablename, id) values ('baseinfo', 15)"));
         QCOMPARE(f.dm.NextId(QStringLiteral("baseinfo")), 41);
         QCOMPARE(f.dm.NextId(QStringLiteral(" baseinfo ")), 42);
+    }
+
+    void nextIdFailsWhenItsCounterCannotMove() {
+        Fixture f;
+        const qint64 before =
+            f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'"))
+                .toLongLong();
+        // The counter refuses the new row, as a full disk or a read-only file would.
+        f.home.exec(QStringLiteral("create trigger no_counter before insert on maxvalue "
+                                   "begin select raise(fail, 'counter is read-only'); end"));
+        try {
+            f.dm.NextId(QStringLiteral("cb"));
+            QFAIL("an id was handed out without its counter");
+        } catch (const SqlError& e) {
+            QVERIFY2(e.reason().contains(QStringLiteral("counter is read-only")),
+                     qPrintable(e.reason()));
+        }
+        // An appended record that needs the id is not written, and says why.
+        Dataset ds(&f.dm.connection());
+        ds.setIdProvider([&](const QString& t) { return f.dm.NextId(t); });
+        ds.setSql(QStringLiteral("select * from cb where id=0"));
+        QVERIFY(ds.open());
+        ds.append();
+        ds.setValue(QStringLiteral("fw_code"), QStringLiteral("A1#101"));
+        QString error;
+        QVERIFY(!ds.post(&error));
+        QVERIFY2(error.contains(QStringLiteral("counter is read-only")), qPrintable(error));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from cb")).toInt(), 0);
+        QCOMPARE(f.scalar(QStringLiteral("select max(id) from maxvalue where tablename='cb'"))
+                     .toLongLong(),
+                 before);
+    }
+
+    void recordCommandsAddSaveAndDelete() {
+        Fixture f;
+        PromptRecorder prompt;
+        const TclassDataBase db;
+        Dataset ds(&f.dm.connection());
+        ds.setSql(QStringLiteral("select * from baseinfo where flag=13"));
+        QVERIFY(ds.open());
+        const qint64 id = db.addEditDel.Add(f.dm, ds, QStringLiteral("baseinfo"));
+        QVERIFY(id > f.scalar(QStringLiteral("select max(id) from baseinfo")).toLongLong());
+        ds.setValue(QStringLiteral("flag"), 13);
+        ds.setValue(QStringLiteral("code"), QStringLiteral("复式"));
+        QVERIFY(db.addEditDel.Save(f.dm, ds));
+        QCOMPARE(f.scalar(QStringLiteral("select code from baseinfo where id=%1").arg(id)).toString(),
+                 QStringLiteral("复式"));
+        prompt.answers << true;
+        db.addEditDel.Delete(f.dm, ds, QStringLiteral("户型"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from baseinfo where id=%1").arg(id)).toInt(), 0);
+    }
+
+    void refreshDatasetReportsAFailedOpen() {
+        Fixture f;
+        Dataset ds(&f.dm.connection());
+        ds.setSql(QStringLiteral("select * from baseinfo where flag=13"));
+        QVERIFY(f.dm.RefreshDataset(ds));
+        QVERIFY(!ds.isEmpty());
+        f.home.exec(QStringLiteral("alter table baseinfo rename to baseinfo_gone"));
+        try {
+            f.dm.RefreshDataset(ds);
+            QFAIL("a broken table showed as an empty list");
+        } catch (const SqlError& e) {
+            QCOMPARE(e.statement(), ds.sql());
+            QVERIFY2(e.reason().contains(QStringLiteral("baseinfo")), qPrintable(e.reason()));
+        }
+        QVERIFY(!ds.isOpen());
+        const QString logPath = AppPaths::path(
+            AppFile::LogDir, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral("Log.Txt"));
+        QVERIFY(readAll(logPath).contains(ds.sql()));
     }
 
     void hasRowsAndOpenSqlFailuresAreLoggedAndRaised() {

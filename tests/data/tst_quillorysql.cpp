@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,6 +101,21 @@ private slots:
         QCOMPARE(bad.status, 1);
         QCOMPARE(bad.out, QStringLiteral("SELECT 1 AS Expr1000\n"));
         QVERIFY(bad.err.startsWith(QStringLiteral("select from\n")));
+    }
+
+    void checksTheWholeFileOnDemand() {
+        QTemporaryDir dir;
+        QCOMPARE(run({QStringLiteral("--home"), dir.path(), QStringLiteral("select 1")}).status, 0);
+        Result r = run({QStringLiteral("--home"), dir.path(), QStringLiteral("--check")});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("ok\n"));
+        QFile db(QDir(dir.path()).filePath(QStringLiteral("fw.db")));
+        QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        db.close();
+        r = run({QStringLiteral("--home"), dir.path(), QStringLiteral("--check")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(db.fileName()) && r.err.contains(QStringLiteral("文件是空的")),
+                 qPrintable(r.err));
     }
 
     void refusesAMissingFolder() {

@@ -177,6 +177,21 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
     }
 
+    void readOnlyFolderIsReported() {
+        TestHome home;
+        QCOMPARE(AppPaths::readOnlyWarning(), QString());
+        if (getuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QFile::setPermissions(home.dbPath(), QFile::ReadOwner);
+        QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const QString warning = AppPaths::readOnlyWarning();
+        QFile::setPermissions(home.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(home.dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY2(warning.contains(home.path()) && warning.contains(QStringLiteral("只读")),
+                 qPrintable(warning));
+    }
+
     void resolveHomeFollowsItsRules() {
         QTemporaryDir exeDir;
         qunsetenv("QUILLORY_HOME");

@@ -2,6 +2,7 @@
 #include "reports/PrintTemplate.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportRenderer.h"
+#include "reports/ui/ReportPrinting.h"
 #include "services/AppPaths.h"
 
 #include <QDate>
@@ -400,7 +401,7 @@ void TestReportEngine::printsTheChosenPageRange() {
     printer.setOutputFileName(dir.filePath("range.pdf"));
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 4);
-    QVERIFY(ReportRenderer::print(engine.prepared(), &printer));
+    QVERIFY(ReportPrinting::print(engine.prepared(), &printer));
     QCOMPARE(pdfPages(dir.filePath("range.pdf")), 3);
 
     QString error;

@@ -1,4 +1,5 @@
 #include "app/ui/TLoadForm.h"
+#include "data/Guarded.h"
 
 #include "app/LoginCheck.h"
 #include "app/ui/TfrmHelp.h"
@@ -67,9 +68,9 @@ TLoadForm::TLoadForm(TfrmMain* main, QWidget* parent)
     top->addWidget(picture);
     top->addLayout(right);
 
-    connect(m_ok, &QPushButton::clicked, this, &TLoadForm::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &TLoadForm::reject);
-    connect(m_help, &QToolButton::clicked, this, &TLoadForm::showHelp);
+    connect(m_ok, &QPushButton::clicked, this, [this] { guarded([this] { confirm(); }); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { guarded([this] { reject(); }); });
+    connect(m_help, &QToolButton::clicked, this, [this] { guarded([this] { showHelp(); }); });
 
     if (m_operator->text().isEmpty())
         m_password->clear();

@@ -1,4 +1,5 @@
 #include "app/ui/TfrmMain.h"
+#include "data/Guarded.h"
 
 #include "data/RuntimeSettings.h"
 
@@ -111,7 +112,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     m_mdi = new BackgroundArea;
     m_notice = new ScrollingNotice;
     m_notice->hide();
-    connect(m_notice, &ScrollingNotice::clicked, this, &TfrmMain::openNoticeLink);
+    connect(m_notice, &ScrollingNotice::clicked, this,
+            [this] { guarded([this] { openNoticeLink(); }); });
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -143,7 +145,7 @@ void TfrmMain::createActions() {
         a->setObjectName(QLatin1String(entry.name));
         if (*entry.shortcut)
             a->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
-        connect(a, &QAction::triggered, this, [this, a] { ActionDispatcher(a); });
+        connect(a, &QAction::triggered, this, [this, a] { guarded([&] { ActionDispatcher(a); }); });
         addAction(a); // shortcuts work whether or not the action is on a control
         m_actions.insert(a->objectName(), a);
     }
@@ -151,7 +153,8 @@ void TfrmMain::createActions() {
         const QString className = QLatin1String(entry.className);
         auto* a = new QAction(QString::fromUtf8(entry.caption), this);
         a->setObjectName(className);
-        connect(a, &QAction::triggered, this, [this, className] { openNamedWindow(className); });
+        connect(a, &QAction::triggered, this,
+                [this, className] { guarded([this, className] { openNamedWindow(className); }); });
         m_namedActions.insert(className, a);
     }
     m_statTableAction = m_namedActions.value(QStringLiteral("TfrmStat_mx3_1"));

@@ -1,4 +1,5 @@
 #include "data/ui/EditWindowBase.h"
+#include "data/Guarded.h"
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -46,7 +47,8 @@ EditWindowBase::EditWindowBase(QWidget* parent) : QDialog(parent) {
         auto* b = new QPushButton(text, this);
         b->setAutoDefault(false);
         tagWithFormKind(b);
-        connect(b, &QPushButton::clicked, this, [this, c = command] { runCommand(c); });
+        connect(b, &QPushButton::clicked, this,
+                [this, c = command] { guarded([&] { runCommand(c); }); });
         m_commandBar->addWidget(b);
         m_buttons.insert(command, b);
     }
@@ -94,7 +96,7 @@ EditWindowBase::EditWindowBase(QWidget* parent) : QDialog(parent) {
         connect(a, &QAction::triggered, this, [this, c = command] {
             // Only what the buttons allow: no new record while one is pending.
             if (m_buttons[Command::New]->isEnabled())
-                runCommand(c);
+                guarded([&] { runCommand(c); });
         });
     }
     connect(m_grid, &QWidget::customContextMenuRequested, this,

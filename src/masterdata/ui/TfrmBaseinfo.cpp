@@ -1,9 +1,10 @@
 #include "masterdata/ui/TfrmBaseinfo.h"
+#include "data/Guarded.h"
 
 #include "data/Guarded.h"
 #include "data/TDM.h"
-#include "masterdata/ui/TfrmSel_fw.h"
 #include "data/ui/AmountEdit.h"
+#include "masterdata/ui/TfrmSel_fw.h"
 #include "reports/DatasetReportData.h"
 #include "reports/ui/PrintTemplate.h"
 
@@ -49,7 +50,7 @@ TfrmBaseinfo::TfrmBaseinfo(QWidget* parent) : EditWindowBase(parent) {
     if (!m_page->printCaption.isEmpty()) {
         m_print = new QPushButton(m_page->printCaption, this);
         m_print->setAutoDefault(false);
-        connect(m_print, &QPushButton::clicked, this, &TfrmBaseinfo::print);
+        connect(m_print, &QPushButton::clicked, this, [this] { guarded([this] { print(); }); });
         commandBar()->addWidget(m_print);
     }
     if (!m_page->note.isEmpty()) {
@@ -82,7 +83,7 @@ void TfrmBaseinfo::buildFilterBar() {
     row->addWidget(new QLabel(QStringLiteral("支出标题："), bar));
     row->addWidget(m_title, 1);
     row->addWidget(m_query);
-    connect(m_query, &QPushButton::clicked, this, &TfrmBaseinfo::runQuery);
+    connect(m_query, &QPushButton::clicked, this, [this] { guarded([this] { runQuery(); }); });
     aboveGrid()->addWidget(bar);
 }
 
@@ -164,7 +165,8 @@ void TfrmBaseinfo::buildPanel() {
             m_pickRoom->setAutoDefault(false);
             m_pickRoom->setFixedWidth(32);
             m_pickRoom->setToolTip(QStringLiteral("选择房间"));
-            connect(m_pickRoom, &QPushButton::clicked, this, &TfrmBaseinfo::pickRoom);
+            connect(m_pickRoom, &QPushButton::clicked, this,
+                    [this] { guarded([this] { pickRoom(); }); });
             line->addWidget(m_pickRoom);
         }
         form->addRow(field.label, row);

@@ -1,6 +1,8 @@
 #include "reports/ui/TFrmPreView.h"
+#include "data/Guarded.h"
 
 #include "reports/ReportRenderer.h"
+#include "reports/ui/ReportPrinting.h"
 #include "services/AppPaths.h"
 #include "services/Clock.h"
 #include "services/Prompt.h"
@@ -234,15 +236,15 @@ TFrmPreView::TFrmPreView(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_fitPage, &QToolButton::clicked, this, &TFrmPreView::fitPage);
-    connect(m_actual, &QToolButton::clicked, this, &TFrmPreView::actualSize);
-    connect(m_fitWidth, &QToolButton::clicked, this, &TFrmPreView::fitWidth);
-    connect(m_first, &QToolButton::clicked, this, &TFrmPreView::firstPage);
-    connect(m_prior, &QToolButton::clicked, this, &TFrmPreView::priorPage);
-    connect(m_next, &QToolButton::clicked, this, &TFrmPreView::nextPage);
-    connect(m_last, &QToolButton::clicked, this, &TFrmPreView::lastPage);
-    connect(m_print, &QToolButton::clicked, this, &TFrmPreView::printReport);
-    connect(m_pdf, &QToolButton::clicked, this, &TFrmPreView::exportPdf);
+    connect(m_fitPage, &QToolButton::clicked, this, [this] { guarded([this] { fitPage(); }); });
+    connect(m_actual, &QToolButton::clicked, this, [this] { guarded([this] { actualSize(); }); });
+    connect(m_fitWidth, &QToolButton::clicked, this, [this] { guarded([this] { fitWidth(); }); });
+    connect(m_first, &QToolButton::clicked, this, [this] { guarded([this] { firstPage(); }); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { guarded([this] { priorPage(); }); });
+    connect(m_next, &QToolButton::clicked, this, [this] { guarded([this] { nextPage(); }); });
+    connect(m_last, &QToolButton::clicked, this, [this] { guarded([this] { lastPage(); }); });
+    connect(m_print, &QToolButton::clicked, this, [this] { guarded([this] { printReport(); }); });
+    connect(m_pdf, &QToolButton::clicked, this, [this] { guarded([this] { exportPdf(); }); });
     connect(m_close, &QToolButton::clicked, this, &QDialog::accept);
     updateState();
 }
@@ -443,7 +445,7 @@ void TFrmPreView::printReport() {
     dialog.setFromTo(1, m_report.pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!ReportRenderer::print(m_report, &printer))
+    if (!ReportPrinting::print(m_report, &printer))
         showInfo(QStringLiteral("无法打印到 %1").arg(printer.printerName()));
 }
 
