@@ -86,7 +86,7 @@ bool fill(Connection& connection, const QDate& start, const QDate& end) {
 }
 
 QString displaySql(const QString& room, const QString& name, const QString& item) {
-    auto like = [](const QString& column, const QString& text) {
+    auto like = [](const QString& column, const QString& text) -> QString {
         return QStringLiteral("iif(isnull(") + column + QStringLiteral("),'',") + column +
                QStringLiteral(") like '%") + SqlText::escaped(text) + QStringLiteral("%'");
     };

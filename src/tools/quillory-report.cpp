@@ -65,7 +65,7 @@ struct Command {
     }
     bool flag(const QString& name) { return args.removeAll(name) > 0; }
 
-    int emit(const ReportOutput::Table& table) {
+    int output(const ReportOutput::Table& table) {
         if (out.isEmpty()) {
             QTextStream s(stdout);
             s << ReportOutput::text(table);
@@ -115,7 +115,7 @@ int receivable(Command& cmd) {
     q.building = building;
     q.today = Clock::today();
     ReceivableTable::fill(cmd.connection, q);
-    return cmd.emit(
+    return cmd.output(
         readColumns(cmd.connection, ReceivableTable::displaySql(), ReceivableTable::columns()));
 }
 
@@ -131,7 +131,7 @@ int journal(Command& cmd) {
     }
     if (!AccountJournal::fill(cmd.connection, start, end))
         return 1;
-    return cmd.emit(
+    return cmd.output(
         readColumns(cmd.connection, AccountJournal::displaySql(), AccountJournal::columns()));
 }
 
