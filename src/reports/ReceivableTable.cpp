@@ -436,6 +436,15 @@ Dates fill(Connection& connection, const Query& query,
                        "(ORDER BY bm_id,rk,ev) FROM rt ORDER BY bm_id,rk,ev")
             .arg(cols.join(QLatin1Char(',')));
     list[list.indexOf(QStringLiteral("__fill__"))] = fillSql;
+    // The per-room tables are looked up by room number.
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        static const QRegularExpression made(
+            QStringLiteral("^CREATE TEMP TABLE (rb|rl|rm|rg|ru|rp|rci|rca|rco) AS"));
+        const QRegularExpressionMatch m = made.match(list[i]);
+        if (m.hasMatch())
+            list.insert(
+                i + 1, QStringLiteral("CREATE INDEX temp.%1_code ON %1 (code)").arg(m.captured(1)));
+    }
 
     // The room record's rent validity date less its days of notice, as the table carries it.
     const QString notice =

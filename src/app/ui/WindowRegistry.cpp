@@ -5,6 +5,8 @@
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
+#include "reports/ui/TfrmStat_mx.h"
+#include "reports/ui/TfrmStat_mx3_1.h"
 
 #include "app/ui/TfrmMain.h"
 
@@ -81,6 +83,9 @@ void registerProgramWindows() {
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
+
+    registerWindow(2, make<TfrmStat_mx>());
+    registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
 
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
