@@ -15,17 +15,31 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
+// Processor time of this process, which a busy machine does not inflate as it does the clock.
+double cpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double lastCpu = 0;
+
+// Best wall-clock time of `runs` runs; lastCpu gets the processor time of that run.
 double best(int runs, const std::function<void()>& work) {
     double b = 1e9;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double c0 = cpuSeconds();
         t.start();
         work();
-        b = qMin(b, t.nsecsElapsed() / 1e9);
+        const double wall = t.nsecsElapsed() / 1e9;
+        if (wall < b) {
+            b = wall;
+            lastCpu = cpuSeconds() - c0;
+        }
     }
     return b;
 }
@@ -76,19 +90,23 @@ int main(int argc, char* argv[]) {
     const double due = best(runs, [&] {
         ReceivableTable::fill(c, {y, m, ReceivableTable::Basis::DueDate, {}, p.today});
     });
-    std::printf("receivable table, by due date (应收日期查询):      %.3f s, %lld rows\n", due,
-                count(c, "select count(*) from start_month_yw"));
+    std::printf(
+        "receivable table, by due date (应收日期查询):      %.3f s (processor %.3f s), %lld rows\n",
+        due, lastCpu, count(c, "select count(*) from start_month_yw"));
     const double collected = best(runs, [&] {
         ReceivableTable::fill(c, {y, m, ReceivableTable::Basis::Collected, {}, p.today});
     });
-    std::printf("receivable table, by rent collected (收取租金查询): %.3f s, %lld rows\n",
-                collected, count(c, "select count(*) from start_month_yw"));
+    std::printf("receivable table, by rent collected (收取租金查询): %.3f s (processor %.3f s), "
+                "%lld rows\n",
+                collected, lastCpu, count(c, "select count(*) from start_month_yw"));
     const double journal =
         best(runs, [&] { AccountJournal::fill(c, p.today.addYears(-1).addDays(1), p.today); });
-    std::printf("account journal, one year:                        %.3f s, %lld lines\n", journal,
-                count(c, "select count(*) from dzday"));
+    std::printf(
+        "account journal, one year:                        %.3f s (processor %.3f s), %lld lines\n",
+        journal, lastCpu, count(c, "select count(*) from dzday"));
     const double chart = best(runs, [&] { ReceivableTable::monthSums(c, y); });
-    std::printf("chart sums of a year:                             %.3f s\n", chart);
+    std::printf("chart sums of a year:                             %.3f s (processor %.3f s)\n",
+                chart, lastCpu);
     std::printf("goal: each under 1 s\n");
     return 0;
 }
