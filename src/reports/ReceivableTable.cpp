@@ -120,7 +120,8 @@ QStringList statements(const Query& q, const Dates& d) {
       << QStringLiteral("DROP TABLE IF EXISTS temp.rm")
       << QStringLiteral("DROP TABLE IF EXISTS temp.rs")
       << QStringLiteral("DROP TABLE IF EXISTS temp.rg")
-      << QStringLiteral("DROP TABLE IF EXISTS temp.rz");
+      << QStringLiteral("DROP TABLE IF EXISTS temp.rz")
+      << QStringLiteral("DROP TABLE IF EXISTS temp.rj");
 
     s << QStringLiteral(
         "CREATE TEMP TABLE rt AS SELECT *, 0 AS ev, '' AS rk FROM start_month_yw WHERE 0");
@@ -146,14 +147,23 @@ QStringList statements(const Query& q, const Dates& d) {
 
     // Paid bills of each row's contract: the rent period as month keys, the rent, and the days
     // from the start of the period to the payment. `pos` is the order the bills are taken in.
+    // Paid bills of each row's contract whose rent period reaches into year Y: the period as
+    // month keys and the rent. `pos` is the order the bills are taken in.
+    const QString yearStart = ReportSql::quoted(QStringLiteral("%1-01-01").arg(q.year));
+    const QString yearAfter = ReportSql::quoted(QStringLiteral("%1-01-01").arg(q.year + 1));
     s << QStringLiteral(
              "CREATE TEMP TABLE rb AS SELECT r.fw_code AS code,%1 AS s,%2 AS e,c.fwzj AS a,"
-             "CAST(julianday(substr(c.cldate,1,10))-julianday(substr(c.cb_update,1,10)) AS "
-             "INTEGER) AS ts,"
              "row_number() OVER (PARTITION BY r.fw_code ORDER BY c.thismonth,c.id) AS pos "
              "FROM rt r JOIN cb c ON c.fw_code=r.fw_code AND c.hth=coalesce(r.hth,'') AND "
-             "c.isover=1")
-             .arg(monthKey(QStringLiteral("c.cb_update")), monthKey(QStringLiteral("c.zjyxq")));
+             "c.isover=1 WHERE c.cb_update<%3 AND c.zjyxq>=%4")
+             .arg(monthKey(QStringLiteral("c.cb_update")), monthKey(QStringLiteral("c.zjyxq")),
+                  yearAfter, yearStart);
+    // Days from the start of each paid period to its payment, over all of the contract's bills.
+    s << QStringLiteral(
+        "CREATE TEMP TABLE rj AS SELECT r.fw_code AS code,sum(CAST(julianday(substr("
+        "c.cldate,1,10))-julianday(substr(c.cb_update,1,10)) AS INTEGER)) AS ts FROM rt r "
+        "JOIN cb c ON c.fw_code=r.fw_code AND c.hth=coalesce(r.hth,'') AND c.isover=1 "
+        "WHERE r.expand10=1 GROUP BY r.fw_code");
     // Check-in periods of the row's contract (every lease under that room and contract number).
     s << QStringLiteral("CREATE TEMP TABLE rl AS SELECT r.fw_code AS code,%1 AS s,%2 AS e "
                         "FROM rt r JOIN client_into l ON l.fw_code=r.fw_code AND "
@@ -232,7 +242,7 @@ QStringList statements(const Query& q, const Dates& d) {
                  .arg(sets.join(QLatin1Char(',')));
     }
     s << QStringLiteral(
-        "UPDATE rt SET cjts=coalesce((SELECT sum(ts) FROM rb WHERE rb.code=rt.fw_code),0) "
+        "UPDATE rt SET cjts=coalesce((SELECT ts FROM rj WHERE rj.code=rt.fw_code),0) "
         "WHERE expand10=1");
 
     // Months in arrears and months paid ahead, counted from the query date.
@@ -246,9 +256,8 @@ QStringList statements(const Query& q, const Dates& d) {
 
     // Still to receive: the unpaid bills of the month (the first tenant name's group), else the
     // monthly rent.
-    const QString dueBills =
-        collected ? QString(monthKey(QStringLiteral("c.zjyxq")) + QLatin1Char('=') + target)
-                  : QString(QStringLiteral("c.thismonth=") + target);
+    const QString dueBills = collected ? ReportSql::inMonth(QStringLiteral("c.zjyxq"), target)
+                                       : QString(QStringLiteral("c.thismonth=") + target);
     s << QStringLiteral("DROP TABLE IF EXISTS temp.ru");
     s << QStringLiteral(
              "CREATE TEMP TABLE ru AS SELECT * FROM (SELECT r.fw_code AS code,c.lxr AS lxr,"
@@ -277,9 +286,8 @@ QStringList statements(const Query& q, const Dates& d) {
               : QStringLiteral("UPDATE rt SET dqys=dqys*zj WHERE expand10=1 AND dqys>0"));
 
     // Received in the month, for the rows that owe nothing or have paid ahead.
-    const QString paidBills =
-        collected ? QString(monthKey(QStringLiteral("c.zjyxq")) + QLatin1Char('=') + QM)
-                  : QString(QStringLiteral("c.thismonth=") + QM);
+    const QString paidBills = collected ? ReportSql::inMonth(QStringLiteral("c.zjyxq"), QM)
+                                        : QString(QStringLiteral("c.thismonth=") + QM);
     const QString checkInMonth = collected ? monthKey(QStringLiteral("l.zjyxq_zx"))
                                            : monthKey(QStringLiteral("l.startdate"));
     const QString checkInSums =
@@ -402,7 +410,7 @@ QStringList statements(const Query& q, const Dates& d) {
     s << QStringLiteral("DELETE FROM start_month_yw");
     s << QStringLiteral("__fill__");
     for (const char* t :
-         {"rt", "rb", "rl", "rm", "rs", "rg", "rz", "ru", "r9", "rp", "rci", "rca", "rco"})
+         {"rt", "rb", "rj", "rl", "rm", "rs", "rg", "rz", "ru", "r9", "rp", "rci", "rca", "rco"})
         s << QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t);
     return s;
 }

@@ -3,6 +3,7 @@
 #include "data/SqlError.h"
 #include "services/TclassFileBase.h"
 
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -33,6 +34,13 @@ QString quoted(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString inMonth(const QString& column, const QString& yyyymm) {
+    const QDate first(yyyymm.left(4).toInt(), yyyymm.mid(4, 2).toInt(), 1);
+    return QStringLiteral("(%1>=%2 AND %1<%3)")
+        .arg(column, quoted(first.toString(QStringLiteral("yyyy-MM-dd"))),
+             quoted(first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
 QString containsPattern(const QString& text) {

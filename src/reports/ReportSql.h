@@ -13,6 +13,8 @@ QString monthKey(const QString& column);   // yyyymm as a number
 QString dayKey(const QString& column);     // 'yyyymmdd' as a text
 QString monthIndex(const QString& column); // year*12+month, for month differences
 QString quoted(const QString& text);
+// The date column lies in the month `yyyymm` (null and empty dates do not).
+QString inMonth(const QString& column, const QString& yyyymm);
 // A LIKE pattern (to be used with ESCAPE '\') matching texts that contain `text`.
 QString containsPattern(const QString& text);
 
