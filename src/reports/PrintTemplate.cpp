@@ -1,9 +1,9 @@
 #include "reports/PrintTemplate.h"
 
 #include "reports/ReportEngine.h"
-#include "services/TclassFileBase.h"
 #include "services/AppPaths.h"
 #include "services/Prompt.h"
+#include "services/TclassFileBase.h"
 
 #include <QDir>
 
@@ -28,8 +28,9 @@ std::optional<PreparedReport> prepareTemplate(const QString& fileName, const Rep
     engine.setData(&data);
     for (const auto& [name, text] : texts) {
         if (!engine.setText(name, text))
-            TclassFileBase().WriteErrorLog(QStringLiteral("报表模板 %1 中没有名为 %2 的文本对象，文字\"%3\"未能打印")
-                          .arg(engine.reportTemplate().fileName, name, text));
+            TclassFileBase().WriteErrorLog(
+                QStringLiteral("报表模板 %1 中没有名为 %2 的文本对象，文字\"%3\"未能打印")
+                    .arg(engine.reportTemplate().fileName, name, text));
     }
     if (!engine.prepare()) {
         showInfo(engine.errorString());

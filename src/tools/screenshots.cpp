@@ -3,6 +3,7 @@
 // README:
 //     quillory-screenshots docs/screenshots
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "OfficeGenerator.h"
 #include "app/LoginCheck.h"
 #include "app/ui/ScrollingNotice.h"
 #include "app/ui/TLoadForm.h"
@@ -10,8 +11,6 @@
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/WindowRegistry.h"
-#include "data/Dataset.h"
-#include "data/Connection.h"
 #include "billing/BatchReading.h"
 #include "billing/BillPrinting.h"
 #include "billing/Payment.h"
@@ -19,6 +18,8 @@
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
 #include "billing/ui/TfrmSf_sub.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
@@ -32,10 +33,13 @@
 #include "reports/DatasetReportData.h"
 #include "reports/PrintTemplate.h"
 #include "reports/ReportRenderer.h"
+#include "reports/ui/TfrmStat_mx.h"
+#include "reports/ui/TfrmStat_mx3_1.h"
 #include "services/AppPaths.h"
 #include "services/Clock.h"
 #include "services/TclassFileBase.h"
 #include "services/ui/WindowSizes.h"
+#include <QDateEdit>
 
 #include <QApplication>
 #include <QCursor>
@@ -533,5 +537,36 @@ int main(int argc, char** argv) {
         home->grab().save(QDir(out).filePath(QStringLiteral("home-arrears.png")));
     }
     shootBilling(dm, &main, QDir(out));
+
+    // The twelve-month table and the journal on a generated office.
+    QTemporaryDir reportsOffice;
+    AppPaths::setHome(reportsOffice.path());
+    OfficeGenerator::Params office;
+    office.rooms = 60;
+    office.months = 24;
+    office.today = QDate(2026, 6, 15);
+    if (!AppPaths::prepareHome(&error) ||
+        !OfficeGenerator::generate(AppPaths::path(AppFile::Database), office, nullptr, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    Clock::setToday(office.today);
+    dm.ConnectDatabase(QString(), &error);
+    {
+        TfrmStat_mx3_1 table;
+        table.resize(1500, 760);
+        table.show();
+        table.query(ReceivableTable::Basis::DueDate);
+        QApplication::processEvents();
+        table.grab().save(QDir(out).filePath(QStringLiteral("receivable-table.png")));
+    }
+    {
+        TfrmStat_mx journal;
+        journal.startBox()->setDate(QDate(2026, 6, 1));
+        journal.resize(1300, 700);
+        journal.show();
+        QApplication::processEvents();
+        journal.grab().save(QDir(out).filePath(QStringLiteral("account-journal.png")));
+    }
     return 0;
 }

@@ -6,18 +6,20 @@
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
-#include "leasing/ui/TenantDialog.h"
-#include "leasing/ui/TfrmEdit_zj.h"
-#include "leasing/ui/TfrmRz.h"
-#include "leasing/ui/TfrmRz1.h"
 #include "billing/ui/TfrmAbnormalUsage.h"
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "leasing/ui/TenantDialog.h"
+#include "leasing/ui/TfrmEdit_zj.h"
+#include "leasing/ui/TfrmRz.h"
+#include "leasing/ui/TfrmRz1.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
+#include "reports/ui/TfrmStat_mx.h"
+#include "reports/ui/TfrmStat_mx3_1.h"
 
 #include "app/ui/TfrmMain.h"
 
@@ -116,14 +118,12 @@ void registerProgramWindows() {
         return new TfrmHelp(QStringLiteral("操作步骤"), &main);
     });
 
-    // Each further window is registered here with one line, for example
-    //     registerWindow(27, make<TfrmOperation>());
-    // Kinds still without a window: 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
-    // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf,
-    // 112 TfrmSf1, 113 TfrmQry_rz.
-    // The twelve-month table of the tool bar:
-    //     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
+    registerWindow(2, make<TfrmStat_mx>());
+    registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
+
+    // Kinds still without a window: 35 TfrmBaseinfo (operators), 5 TfrmSystem2, 40 42 43
+    // TfrmSmallForm (42 is also the backup dialog shown when the main window closes),
+    // 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz.
 }
 
 } // namespace WindowRegistry

@@ -1,7 +1,6 @@
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "data/Guarded.h"
 
-#include "data/Guarded.h"
 #include "data/TDM.h"
 #include "data/ui/AmountEdit.h"
 #include "masterdata/ui/TfrmSel_fw.h"
