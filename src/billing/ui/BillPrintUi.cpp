@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
+#include "reports/ui/ReportPrinting.h"
 #include "reports/DatasetReportData.h"
 #include "reports/ReportRenderer.h"
 #include "reports/ui/PrintTemplate.h"
@@ -108,7 +109,7 @@ bool PrintMany(QWidget* parent, const QString& file, const QString& sql, const R
         progress.setMinimumDuration(0);
         progress.show();
         QApplication::processEvents();
-        if (!ReportRenderer::print(*report, &device)) {
+        if (!ReportPrinting::print(*report, &device)) {
             showInfo(QStringLiteral("打印机不能开始打印。"));
             return false;
         }
