@@ -148,6 +148,13 @@ int main(int argc, char* argv[]) {
     std::printf("%d rooms, %d clients, %d leases, %d bills made in %.0f ms\n", rooms, rooms,
                 rooms - (rooms + 4) / 5, rooms * months, t.nsecsElapsed() / 1e6);
 
+    measure("  of which the room list statement", runs, [&] {
+        Dataset ds(&dm.connection());
+        AllClasses().dataType.OpenSql(Rooms::allSql(), ds);
+        return ds.recordCount();
+    });
+    measure("  of which the active-lease columns", runs,
+            [&] { return int(Rooms::LoadLeaseLookup().size()); });
     RoomListModel model(dm.cdsFw, dm.settings());
     measure("room list (全部数据, leases, model)", runs, [&] {
         model.setLeases(Rooms::LoadLeaseLookup());
