@@ -1,5 +1,6 @@
 #include "masterdata/ui/TfrmFw.h"
 
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/DatasetModel.h"
@@ -277,6 +278,11 @@ void TfrmFw::buildCommands() {
     connect(m_photos, &QPushButton::clicked, this, &TfrmFw::openPhotoFolder);
     row->addWidget(m_photos);
     linkedButton(Linked::ForcedChange, QStringLiteral("强行变更"));
+    QPushButton* help = makeButton(QStringLiteral("帮助"), this);
+    connect(help, &QPushButton::clicked, this, [this] {
+        TclassFormBase::ShowFormModal(new TfrmHelp(QStringLiteral("房屋信息"), this));
+    });
+    row->addWidget(help);
     row->addStretch();
     belowGrid()->addLayout(row);
 
