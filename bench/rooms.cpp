@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -113,19 +114,23 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Wall time, and the processor time of this process, which a machine busy with other work
+// changes less.
 void measure(const char* what, int runs, const std::function<int()>& run) {
     run(); // warm-up
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     int items = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const std::clock_t c = std::clock();
         t.start();
         items = run();
         times.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(double(std::clock() - c) * 1000.0 / CLOCKS_PER_SEC);
     }
-    std::printf("%-44s median %7.1f ms  (min %.1f, max %.1f)  %d rows\n", what, median(times),
-                *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), items);
+    std::printf("%-44s median %7.1f ms  (min %.1f, max %.1f; processor %.1f ms)  %d rows\n", what,
+                median(times), *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), median(cpu), items);
 }
 
 } // namespace
@@ -148,6 +153,13 @@ int main(int argc, char* argv[]) {
     std::printf("%d rooms, %d clients, %d leases, %d bills made in %.0f ms\n", rooms, rooms,
                 rooms - (rooms + 4) / 5, rooms * months, t.nsecsElapsed() / 1e6);
 
+    measure("  of which the room list statement", runs, [&] {
+        Dataset ds(&dm.connection());
+        AllClasses().dataType.OpenSql(Rooms::allSql(), ds);
+        return ds.recordCount();
+    });
+    measure("  of which the active-lease columns", runs,
+            [&] { return int(Rooms::LoadLeaseLookup().size()); });
     RoomListModel model(dm.cdsFw, dm.settings());
     measure("room list (全部数据, leases, model)", runs, [&] {
         model.setLeases(Rooms::LoadLeaseLookup());

@@ -49,7 +49,28 @@ QList<ColumnSpec> roomColumns(const RuntimeSettings& s) {
 
 RoomListModel::RoomListModel(Dataset* ds, const RuntimeSettings& names, QObject* parent)
     : DatasetModel(ds, roomColumns(names), parent) {
-    setRowStyle([ds](int row) { return Rooms::RowStyleAt(*ds, row, Clock::today()); });
+    setRowStyle([this](int row) {
+        const Columns& c = fieldColumns();
+        if (c.occupied < 0 || c.paidUntil < 0)
+            return 0;
+        return Rooms::RowStyle(dataset()->valueAt(row, c.occupied).toDouble() != 0,
+                               dataset()->valueAt(row, c.paidUntil),
+                               Clock::today().toString(Qt::ISODate));
+    });
+    // Datasets are reopened with other statements; their columns may move.
+    connect(ds, &Dataset::opened, this, [this] { m_columnsKnown = false; });
+    connect(ds, &Dataset::closed, this, [this] { m_columnsKnown = false; });
+}
+
+const RoomListModel::Columns& RoomListModel::fieldColumns() const {
+    if (!m_columnsKnown) {
+        const Dataset* ds = dataset();
+        m_columns = {ds->fieldIndex(QStringLiteral("id")),
+                     ds->fieldIndex(QStringLiteral("expand10")),
+                     ds->fieldIndex(QStringLiteral("zjyxq"))};
+        m_columnsKnown = ds->isOpen();
+    }
+    return m_columns;
 }
 
 void RoomListModel::setLeases(QHash<qint64, Rooms::LeaseLine> leases) {
@@ -62,9 +83,8 @@ QVariant RoomListModel::data(const QModelIndex& index, int role) const {
     if (index.isValid() && (role == Qt::DisplayRole || role == Qt::EditRole)) {
         const QString& field = columns()[index.column()].field;
         if (field.startsWith(QLatin1Char('#'))) {
-            const int idColumn = dataset()->fieldIndex(QStringLiteral("id"));
             const auto lease =
-                m_leases.constFind(dataset()->valueAt(index.row(), idColumn).toLongLong());
+                m_leases.constFind(dataset()->valueAt(index.row(), fieldColumns().id).toLongLong());
             if (lease == m_leases.cend())
                 return QString();
             if (field == kTenant)

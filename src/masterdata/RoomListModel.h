@@ -18,5 +18,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // Column positions of the fields the colours and lease columns read, found once per
+    // statement rather than for every cell.
+    struct Columns {
+        int id = -1, occupied = -1, paidUntil = -1;
+    };
+    const Columns& fieldColumns() const;
+
     QHash<qint64, Rooms::LeaseLine> m_leases;
+    mutable Columns m_columns;
+    mutable bool m_columnsKnown = false;
 };

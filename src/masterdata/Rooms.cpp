@@ -96,10 +96,15 @@ PickedRoom pickedFromCurrent(Dataset& ds) {
 }
 
 int RowStyle(bool occupied, const QVariant& paidUntil, const QDate& today) {
-    const int paid = dayKey(paidUntil);
-    if (paidUntil.isNull() || paidUntil.toString().isEmpty())
+    return RowStyle(occupied, paidUntil, today.toString(Qt::ISODate));
+}
+
+int RowStyle(bool occupied, const QVariant& paidUntil, const QString& todayIso) {
+    const QString paid = paidUntil.toString();
+    if (paidUntil.isNull() || paid.isEmpty())
         return 5;
-    if (occupied && paid > 0 && paid <= dayKey(today))
+    // Stored dates are yyyy-mm-dd texts, which compare as the dates do.
+    if (occupied && QStringView(paid).left(10) <= QStringView(todayIso))
         return 3;
     return occupied ? 2 : 0;
 }

@@ -32,6 +32,8 @@ PickedRoom pickedFromCurrent(Dataset& ds);
 // money green, occupied rooms paid up to today or earlier pink, and any room without a
 // paid-until date (new, or after check-out) white with maroon text.
 int RowStyle(bool occupied, const QVariant& paidUntil, const QDate& today);
+// The same with today as "yyyy-mm-dd", for lists that colour many rows.
+int RowStyle(bool occupied, const QVariant& paidUntil, const QString& todayIso);
 // The same for row `row` of a room list.
 int RowStyleAt(const Dataset& ds, int row, const QDate& today);
 

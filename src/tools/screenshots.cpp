@@ -37,6 +37,7 @@
 #include "reports/ui/TfrmStat_mx3_1.h"
 #include "services/AppPaths.h"
 #include "services/Clock.h"
+#include "services/IdNumber.h"
 #include "services/TclassFileBase.h"
 #include "services/ui/WindowSizes.h"
 #include <QDateEdit>
@@ -266,10 +267,13 @@ void fillOffice(TDM& dm) {
                                  "'2025-09-01', '安居公司', ?, ?, 1)"));
         for (const QVariant& v :
              {QVariant(client), QVariant(QString::number(client)), QVariant(name),
-              QVariant(i % 2 ? QStringLiteral("女") : QStringLiteral("男")),
-              QVariant(QStringLiteral("1101011990%1%2")
-                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                           .arg(QStringLiteral("150%1X").arg(i % 10))),
+              QVariant(i % 2 ? QStringLiteral("女") : QStringLiteral("男")), QVariant([i] {
+                  const QString first17 =
+                      QStringLiteral("1101011990") +
+                      QStringLiteral("%1").arg(1 + i % 12, 2, 10, QLatin1Char('0')) +
+                      QStringLiteral("150") + QString::number(10 + i);
+                  return first17 + IdCheckChar(first17 + QLatin1Char('0'));
+              }()),
               QVariant(QStringLiteral("1380000%1").arg(1000 + i)),
               QVariant(QStringLiteral("1990-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0'))),
               QVariant(id), QVariant(code)})
@@ -395,6 +399,14 @@ int main(int argc, char** argv) {
     TclassFileBase files;
     files.WriteIniString(ini, QStringLiteral("login1"), QStringLiteral("sys_gg"),
                          QStringLiteral("本月 25 日起统一抄表，请各位租户提前留好门钥匙。"));
+
+    const QString fieldsIni = AppPaths::path(AppFile::FieldsIni);
+    for (const auto& [key, name] :
+         {std::pair{"field0", "卫生费"}, std::pair{"field01", "管理费"},
+          std::pair{"field1", "网络费"}, std::pair{"field2", "停车费"}, std::pair{"rs", "热水"},
+          std::pair{"ls", "冷水"}, std::pair{"db", "电"}, std::pair{"mq", "燃气"}})
+        files.WriteIniString(fieldsIni, QStringLiteral("Ffield"), QLatin1String(key),
+                             QString::fromUtf8(name));
 
     TDM dm;
     WindowRegistry::registerProgramWindows();

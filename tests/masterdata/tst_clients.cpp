@@ -56,6 +56,7 @@ private slots:
     void newClientSaved();
     void requiredFields_data();
     void requiredFields();
+    void duplicateRefused();
     void editWithRoomKeepsName();
     void deleteKeepsRecord();
     void identityNumberFillsFields_data();
@@ -112,6 +113,21 @@ void TestClients::requiredFields() {
     QCOMPARE(f.prompt.texts, QStringList{message});
     QCOMPARE(ds.state(), Dataset::State::Insert);
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from baseinfo where flag=2")).toInt(), 0);
+}
+
+void TestClients::duplicateRefused() {
+    Fixture f;
+    const qint64 other = Builders::client(f.dm, {.name = QStringLiteral("李四")});
+    Dataset& ds = f.clients();
+    Clients::NewClient(ds, nullptr);
+    ds.setValue(QStringLiteral("name"), QStringLiteral("王五"));
+    ds.setValue(QStringLiteral("expand2"), QStringLiteral("110101199003070011"));
+    // The key of a client is its code, which another client holds here.
+    ds.setValue(QStringLiteral("code"), QString::number(other));
+    QVERIFY(!Clients::SaveClient(ds, nullptr));
+    QCOMPARE(f.prompt.texts, QStringList{QStringLiteral("客户资料已经存在,请输入其他客户资料")});
+    QCOMPARE(ds.state(), Dataset::State::Insert);
+    QCOMPARE(f.scalar(QStringLiteral("select count(*) from baseinfo where flag=2")).toInt(), 1);
 }
 
 void TestClients::editWithRoomKeepsName() {

@@ -507,8 +507,10 @@ void TestFrmFw::photos() {
     showActive(w);
     selectRoom(w, QStringLiteral("A1#101"));
     QCOMPARE(w.photoList()->count(), 0);
+    QVERIFY(!w.photoList()->isVisible());
     selectRoom(w, QStringLiteral("A1#102"));
     QCOMPARE(w.photoList()->count(), 1);
+    QVERIFY(w.photoList()->isVisible());
     QCOMPARE(w.photoList()->item(0)->text(), QStringLiteral("door.png"));
     QVERIFY(!w.photoList()->item(0)->icon().isNull());
 

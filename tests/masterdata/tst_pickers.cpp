@@ -64,6 +64,12 @@ void typeText(QWidget* box, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+void showActive(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
 // A valid 18-digit number of a man born on 1990-03-07 in 东城区 of Beijing.
 QString manIdNumber() {
     const QString first17 = QStringLiteral("11010119900307001");
@@ -120,7 +126,7 @@ void TestPickers::roomPickerBackLeavesNothing() {
 void TestPickers::roomPickerSearch() {
     Fixture f;
     TfrmSel_fw picker;
-    picker.show();
+    showActive(picker);
     QCOMPARE(column(picker.gridModel(), 1),
              (QStringList{QStringLiteral("A1#101"), QStringLiteral("A1#102"),
                           QStringLiteral("B1#210")}));
@@ -165,7 +171,7 @@ void TestPickers::baseinfoPagesTakeThePickedRoom() {
     s.formKind = formKind;
     s.previousFormKind = 68;
     TfrmBaseinfo w;
-    w.show();
+    showActive(w);
     QTest::mouseClick(w.commandButton(EditWindowBase::Command::New), Qt::LeftButton);
     QVERIFY(w.roomPickerButton()->isEnabled());
     if (!firstBox.isEmpty())
@@ -203,7 +209,7 @@ void TestPickers::clientPickerChooses() {
     Picked::client() = {};
     {
         TfrmSel_client picker;
-        picker.show();
+        showActive(picker);
         // Deleted clients are not offered; the room column names the lease's room.
         QCOMPARE(column(picker.gridModel(), 1),
                  (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));

@@ -33,6 +33,12 @@ void PickerDriver::arm(std::function<bool(QDialog*)> act) {
 
 void PickerDriver::poll() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    // Typing and leaving boxes need the picker to be the active window, as it is for the
+    // operator; on a busy machine it can come up a moment after it is shown.
+    if (dialog && dialog->isVisible() && !dialog->isActiveWindow()) {
+        QApplication::setActiveWindow(dialog);
+        return;
+    }
     if (dialog && dialog->isVisible() && m_act(dialog)) {
         m_timer.stop();
         m_answered = m_error.isEmpty();

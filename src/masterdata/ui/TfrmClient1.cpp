@@ -180,6 +180,11 @@ TfrmClient1::TfrmClient1(QWidget* parent) : QDialog(parent) {
         this);
     billLayout->addWidget(makeGrid(billBox, m_billModel));
 
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setStretchFactor(2, 2);
+    split->setSizes({220, 400, 220});
+
     connect(m_leaseGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && m_leases->row() != current.row())
@@ -192,7 +197,7 @@ TfrmClient1::TfrmClient1(QWidget* parent) : QDialog(parent) {
         showLease();
     });
     showAll();
-    resize(1180, 720);
+    resize(1180, 860);
 }
 
 TfrmClient1::~TfrmClient1() {

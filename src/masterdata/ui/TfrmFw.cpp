@@ -1,5 +1,6 @@
 #include "masterdata/ui/TfrmFw.h"
 
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/DatasetModel.h"
@@ -236,7 +237,8 @@ void TfrmFw::buildPanel() {
     m_photoList->setIconSize(QSize(96, 72));
     m_photoList->setResizeMode(QListView::Adjust);
     m_photoList->setMovement(QListView::Static);
-    m_photoList->setMaximumHeight(110);
+    m_photoList->setFixedHeight(104);
+    m_photoList->hide();
     m_photoList->setToolTip(QStringLiteral("本房号图片（双击打开）"));
     connect(m_photoList, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(item->data(Qt::UserRole).toString()));
@@ -276,6 +278,11 @@ void TfrmFw::buildCommands() {
     connect(m_photos, &QPushButton::clicked, this, &TfrmFw::openPhotoFolder);
     row->addWidget(m_photos);
     linkedButton(Linked::ForcedChange, QStringLiteral("强行变更"));
+    QPushButton* help = makeButton(QStringLiteral("帮助"), this);
+    connect(help, &QPushButton::clicked, this, [this] {
+        TclassFormBase::ShowFormModal(new TfrmHelp(QStringLiteral("房屋信息"), this));
+    });
+    row->addWidget(help);
     row->addStretch();
     belowGrid()->addLayout(row);
 
@@ -311,6 +318,7 @@ void TfrmFw::buildGraphPage(QWidget* page) {
     layout->addLayout(body, 1);
     m_tree = new QTreeWidget(page);
     m_tree->setHeaderLabel(QStringLiteral("楼栋号"));
+    m_tree->setRootIsDecorated(false);
     m_tree->setMaximumWidth(180);
     body->addWidget(m_tree);
     m_roomArea = new QScrollArea(page);
@@ -552,6 +560,7 @@ void TfrmFw::openPhotoFolder() {
 
 void TfrmFw::showPhotos() {
     m_photoList->clear();
+    m_photoList->hide();
     if (!haveCurrentRoom() || dataset()->state() == Dataset::State::Insert)
         return;
     const QStringList files =
@@ -569,6 +578,7 @@ void TfrmFw::showPhotos() {
                                          QFileInfo(file).fileName(), m_photoList);
         item->setData(Qt::UserRole, file);
     }
+    m_photoList->setVisible(m_photoList->count() > 0);
 }
 
 void TfrmFw::openRoomOrder() {

@@ -1,5 +1,6 @@
 #include "masterdata/ui/TfrmFwsx.h"
 
+#include "app/ui/TfrmHelp.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Guarded.h"
@@ -7,6 +8,7 @@
 #include "data/TclassAllClass.h"
 #include "masterdata/Rooms.h"
 #include "services/Prompt.h"
+#include "services/ui/TclassFormBase.h"
 
 #include <QBrush>
 #include <QHBoxLayout>
@@ -86,6 +88,12 @@ TfrmFwsx::TfrmFwsx(QWidget* parent) : QDialog(parent) {
     m_clear->setAutoDefault(false);
     m_save->setAutoDefault(false);
     buttons->addWidget(m_clear);
+    auto* help = new QPushButton(QStringLiteral("帮助"), this);
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, [this] {
+        TclassFormBase::ShowFormModal(new TfrmHelp(QStringLiteral("房屋顺序"), this));
+    });
+    buttons->addWidget(help);
     buttons->addStretch();
     buttons->addWidget(m_save);
     root->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "masterdata/ui/TfrmSel_client.h"
 
+#include "app/ui/TfrmHelp.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Guarded.h"
@@ -8,6 +9,7 @@
 #include "data/ui/DataBinder.h"
 #include "masterdata/Clients.h"
 #include "services/QuickSearch.h"
+#include "services/ui/TclassFormBase.h"
 #include "services/ui/TypeAheadList.h"
 
 #include <QComboBox>
@@ -104,6 +106,11 @@ TfrmSel_client::TfrmSel_client(QWidget* parent) : QDialog(parent) {
     chooseRow->addStretch();
     m_choose = button(QStringLiteral("选择客户"), this);
     chooseRow->addWidget(m_choose);
+    QPushButton* help = button(QStringLiteral("帮助"), this);
+    connect(help, &QPushButton::clicked, this, [this] {
+        TclassFormBase::ShowFormModal(new TfrmHelp(QStringLiteral("选择客户"), this));
+    });
+    chooseRow->addWidget(help);
     left->addLayout(chooseRow);
 
     m_panel = new QGroupBox(QStringLiteral("快速增加客户资料并自动选择"), this);
