@@ -5,6 +5,7 @@
 #include "app/ui/TfrmMain.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/Dataset.h"
+#include "data/DatasetModel.h"
 #include "data/TDM.h"
 #include "leasing/ui/TfrmSfTf.h"
 #include "leasing/ui/TfrmSfTf1.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,23 +34,34 @@ QString t(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Runs `step` on the next modal window of type W once it is up.
-template <class W> void whenShown(std::function<void(W*)> step) {
-    QTimer::singleShot(0, [step] {
+// Runs `step` on the modal window of type W as soon as it is up.
+template <class W> void whenShown(std::function<void(W*)> step, int triesLeft = 300) {
+    QTimer::singleShot(10, [step, triesLeft] {
         W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        QVERIFY2(w, "window not shown");
-        if (w)
+        if (w && w->isVisible()) {
             step(w);
+            // A failed check must not leave the test waiting on open windows.
+            if (QTest::currentTestFailed())
+                while (QWidget* open = QApplication::activeModalWidget())
+                    open->close();
+            return;
+        }
+        QVERIFY2(triesLeft > 0, "window not shown");
+        if (triesLeft > 0)
+            whenShown<W>(step, triesLeft - 1);
     });
 }
 
 // Types `text` into `box` as the operator does and leaves it for the next box.
 void type(QWidget* window, QLineEdit* box, const QString& text) {
     window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
     box->setFocus(Qt::TabFocusReason);
     box->selectAll();
     QTest::keyClicks(box, text);
-    box->clearFocus();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
 }
 
 // The payment window as far as the check-out sees it: it shows one room and lets the bill
@@ -132,15 +145,17 @@ struct Fixture : ConnectedHome {
     }
 
     // Opens the check-out as the rooms window does and types the final readings.
-    void startCheckOut(const QString& water, const QString& electricity) {
+    void startCheckOut(const QString& water, const QString& electricity,
+                       const QString& lastRead = QStringLiteral("2014-04-09"),
+                       const QString& previousWater = QStringLiteral("120")) {
         const WindowFactory factory = WindowRegistry::namedWindow(QStringLiteral("TfrmTf_sub"));
         QVERIFY(factory);
         auto* readings = qobject_cast<TfrmTf_sub*>(factory(main));
         QVERIFY(readings);
         QCOMPARE(readings->windowTitle(), t("退房水电刻度录入"));
         QCOMPARE(readings->roomLabel()->text(), QStringLiteral("B1#101"));
-        QCOMPARE(readings->dateLabel()->text(), QStringLiteral("2014-04-09"));
-        QCOMPARE(readings->previousBox(TfrmTf_sub::ColdWater)->text(), QStringLiteral("120"));
+        QCOMPARE(readings->dateLabel()->text(), lastRead);
+        QCOMPARE(readings->previousBox(TfrmTf_sub::ColdWater)->text(), previousWater);
         QVERIFY(readings->previousBox(TfrmTf_sub::Gas)->isHidden());
         readings->currentBox(TfrmTf_sub::ColdWater)->setText(water);
         readings->currentBox(TfrmTf_sub::Electricity)->setText(electricity);
@@ -211,7 +226,8 @@ void TestCheckOutWindows::unpaidBillGoesToPaymentFirst() {
         f.exec(QStringLiteral("update cb set isover=1"));
         sheet->okButton()->click();
     });
-    f.startCheckOut(QStringLiteral("130"), QStringLiteral("650"));
+    f.startCheckOut(QStringLiteral("130"), QStringLiteral("650"), QStringLiteral("2014-05-09"),
+                    QStringLiteral("125"));
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from tf")).toInt(), 1);
     QCOMPARE(f.scalar(QStringLiteral("select count(*) from cb where istrue=1")).toInt(), 0);
 }
@@ -269,6 +285,8 @@ void TestCheckOutWindows::correctionWindow() {
     auto* w = qobject_cast<TfrmSfTf1*>(factory(f.main));
     QVERIFY(w);
     w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(w->gridModel()->rowCount(), 1);
     w->roomFilter()->setText(QStringLiteral("202"));
     w->queryButton()->click();

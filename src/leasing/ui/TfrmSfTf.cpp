@@ -104,6 +104,8 @@ QLineEdit* TfrmSfTf::addBox(QFormLayout* form, const QString& caption, const QSt
     box->setReadOnly(readOnly);
     if (readOnly) {
         box->setFocusPolicy(Qt::NoFocus);
+        // Shown, not typed: the look of a label with the frame of a box.
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
     } else {
         box->setAlignment(Qt::AlignRight);
         box->installEventFilter(this);
