@@ -77,6 +77,8 @@ TfrmTf_sub::TfrmTf_sub(QWidget* parent) : QDialog(parent) {
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, [this] { guarded([this] { confirm(); }); });
+    // Only for a room the rooms window picked.
+    m_ok->setEnabled(m_checkOut->room().isValid());
     buttons->addWidget(m_ok);
     root->addLayout(buttons);
 
