@@ -15,12 +15,14 @@
 #include "services/Clock.h"
 #include "services/ui/TclassFormBase.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -288,6 +290,12 @@ void TestCheckOutWindows::correctionWindow() {
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(w->gridModel()->rowCount(), 1);
+    QStringList menu;
+    for (QAction* a : w->gridMenu()->actions())
+        if (a->isVisible())
+            menu << a->text();
+    QCOMPARE(menu, (QStringList{t("退房编辑"), t("数据导出")}));
+    QVERIFY(w->commandButton(EditWindowBase::Command::New)->isHidden());
     w->roomFilter()->setText(QStringLiteral("202"));
     w->queryButton()->click();
     QCOMPARE(w->gridModel()->rowCount(), 0);
@@ -306,6 +314,8 @@ void TestCheckOutWindows::correctionWindow() {
     QVERIFY(!w->inputPanel()->isEnabled());
     QCOMPARE(f.scalar(QStringLiteral("select thfz from tf")).toDouble(), 200.0);
     QCOMPARE(f.scalar(QStringLiteral("select tfje from tf")).toDouble(), 40.0);
+    w->resize(1180, 560);
+    saveScreenshot(w, QStringLiteral("checkout-correction.png"));
 
     w->runCommand(EditWindowBase::Command::Edit);
     type(w, amount, QStringLiteral("140"));

@@ -12,6 +12,7 @@
 #include "services/Prompt.h"
 #include "services/ui/TclassFormBase.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,6 +73,13 @@ TfrmSfTf1::TfrmSfTf1(QWidget* parent) : EditWindowBase(parent) {
     setWindowTitle(QStringLiteral("退房信息纠正"));
     const RuntimeSettings& rs = RuntimeSettings::instance();
     commandButton(Command::New)->hide();
+    // The list's pop-up menu offers editing and export only.
+    const QList<QAction*> menu = gridMenu()->actions();
+    menu.value(0)->setVisible(false);
+    menu.value(0)->setEnabled(false);
+    menu.value(1)->setText(QStringLiteral("退房编辑"));
+    menu.value(2)->setVisible(false);
+    menu.value(3)->setText(QStringLiteral("数据导出"));
     setDataset(DM->cdsTf, new DatasetModel(DM->cdsTf, listColumns()));
 
     m_reprint = new QPushButton(QStringLiteral("补打退房单"), this);
