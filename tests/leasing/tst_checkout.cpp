@@ -193,6 +193,8 @@ private slots:
     void leavingABox();
     void correctionSavesOnlyTheRecord();
     void correctionDeletesOnlyTheRecord();
+    void correctionSearch_data();
+    void correctionSearch();
 };
 
 void TestCheckOut::settlementAmount_data() {
@@ -592,6 +594,33 @@ void TestCheckOut::correctionDeletesOnlyTheRecord() {
     QVERIFY(!CheckOutCorrection::Delete(f.dm, tf));
     QVERIFY(!CheckOutCorrection::Edit(tf));
     QCOMPARE(f.prompt.texts, (QStringList{t("没有可删除的数据!"), t("没有可编辑的数据!")}));
+}
+
+void TestCheckOut::correctionSearch_data() {
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("contains 101, newest first")
+        << QStringLiteral("101") << QStringList{"B1#1012", "A1#101"};
+    QTest::newRow("empty box: every check-out")
+        << QString() << QStringList{"A1#102", "B1#1012", "", "A1#101"};
+    QTest::newRow("a quote matches nothing") << QStringLiteral("1'0") << QStringList{};
+}
+
+void TestCheckOut::correctionSearch() {
+    Fixture f;
+    f.exec(
+        QStringLiteral("insert into tf (id, fw_code, tfdate) values (1, 'A1#101', '2014-05-01'), "
+                       "(2, 'B1#1012', '2015-02-01'), (3, 'A1#102', '2015-03-01'), "
+                       "(4, null, '2014-12-01')"));
+    QFETCH(QString, room);
+    Dataset tf(&f.dm.connection());
+    tf.setSql(CheckOutCorrection::searchSql(room));
+    QVERIFY(tf.open());
+    QStringList listed;
+    for (int r = 0; r < tf.recordCount(); ++r)
+        listed << tf.valueAt(r, tf.fieldIndex(QStringLiteral("fw_code"))).toString();
+    QFETCH(QStringList, codes);
+    QCOMPARE(listed, codes);
 }
 
 QTEST_GUILESS_MAIN(TestCheckOut)
