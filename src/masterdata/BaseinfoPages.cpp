@@ -525,27 +525,6 @@ QString ShownText(const BaseinfoPage& page, Dataset& ds, const QString& field) {
     return fieldText(v);
 }
 
-QString LeaveAmountBox(const QString& text, bool* ok) {
-    const QString kept = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
-    const bool good = TDM::CheckNumber(kept);
-    if (ok)
-        *ok = good;
-    return kept;
-}
-
-QString LeaveIdNumberBox(const QString& text, bool* ok) {
-    // Identity numbers end in a check character that may be X; an empty box stays empty
-    // rather than holding the number 0.
-    static const QRegularExpression digits(QStringLiteral("^\\d+[Xx]?$"));
-    const QString t = text.trimmed();
-    const bool good = t.isEmpty() || digits.match(t).hasMatch();
-    if (!good)
-        showInfo(QStringLiteral("输入不正确,请输入数值型!"));
-    if (ok)
-        *ok = good;
-    return text;
-}
-
 bool BuildingNumberLongEnough(const QString& number) {
     return TextCodec::toGbk(number).size() >= 2;
 }
@@ -554,7 +533,7 @@ QString buildingNumberTooShortText() {
     return QStringLiteral("楼栋号太短，至少2个字节！");
 }
 
-void ApplyPickedRoom(const BaseinfoPage& page, Dataset& ds, const PickedRoomInfo& room) {
+void ApplyPickedRoom(const BaseinfoPage& page, Dataset& ds, const PickedRoom& room) {
     if (!isEditing(ds))
         return;
     ds.setValue(QStringLiteral("bm_id"), room.id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatasetModel.h"
+#include "masterdata/Picked.h"
 #include "services/Clock.h"
 
 #include <QDate>
@@ -67,13 +68,6 @@ struct ExpenseFilter {
     static ExpenseFilter thisMonth(const QDate& today = Clock::today());
 };
 
-// What the room picker hands back.
-struct PickedRoomInfo {
-    qint64 id = 0;
-    QString code;
-    QString office; // the room's management office
-};
-
 // The rules of the pages of the dictionary and ledger editor; they act on the data module
 // `DM` and tell the window what to switch and focus through RecordEditView.
 namespace BaseinfoPages {
@@ -104,19 +98,13 @@ QString ShownText(const BaseinfoPage& page, Dataset& ds, const QString& field);
 // Name of the type record `id` (kind 22), or empty.
 QString TypeName(const QVariant& id);
 
-// The rule of an amount box that the cursor leaves: empty becomes "0"; anything that is not a
-// number is told to the operator (the text stays). Returns the text the box keeps.
-QString LeaveAmountBox(const QString& text, bool* ok = nullptr);
-// The same for an identity number, which may end in X and may stay empty.
-QString LeaveIdNumberBox(const QString& text, bool* ok = nullptr);
-
 // A building number is at least two bytes in GBK (one Chinese character counts two).
 bool BuildingNumberLongEnough(const QString& number);
 QString buildingNumberTooShortText();
 
 // What the room picker chose, written into the current record; the other-income page also
 // takes the tenant's name from the room's active lease.
-void ApplyPickedRoom(const BaseinfoPage& page, Dataset& ds, const PickedRoomInfo& room);
+void ApplyPickedRoom(const BaseinfoPage& page, Dataset& ds, const PickedRoom& room);
 void ApplyPickedClient(Dataset& ds, qint64 clientId);
 
 // Loads the current record of the page into `printDs` for its receipt. False, after telling

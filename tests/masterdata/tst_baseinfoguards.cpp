@@ -2,6 +2,7 @@
 #include "PromptRecorder.h"
 
 #include "data/Dataset.h"
+#include "data/LeaveRules.h"
 #include "data/TDM.h"
 #include "masterdata/BaseinfoPages.h"
 #include "masterdata/Tclass_ctr_Baseinfo.h"
@@ -623,7 +624,7 @@ void TestBaseinfoGuards::leaveAmountBox() {
     QFETCH(bool, told);
     PromptRecorder prompt;
     bool ok = false;
-    QCOMPARE(BaseinfoPages::LeaveAmountBox(typed, &ok), kept);
+    QCOMPARE(LeaveRules::LeaveAmountBox(typed, &ok), kept);
     QCOMPARE(ok, !told);
     QCOMPARE(prompt.texts,
              told ? QStringList{QStringLiteral("输入不正确,请输入数值型!")} : QStringList{});
@@ -642,7 +643,7 @@ void TestBaseinfoGuards::leaveIdNumberBox() {
     QFETCH(QString, typed);
     QFETCH(bool, told);
     PromptRecorder prompt;
-    QCOMPARE(BaseinfoPages::LeaveIdNumberBox(typed), typed);
+    QCOMPARE(LeaveRules::LeaveIdNumberBox(typed), typed);
     QCOMPARE(prompt.texts,
              told ? QStringList{QStringLiteral("输入不正确,请输入数值型!")} : QStringList{});
 }
@@ -651,7 +652,7 @@ void TestBaseinfoGuards::pickedRoomFillsRecord() {
     Fixture f;
     f.exec(QStringLiteral("insert into client_into(id, fw_code, zkhname, istrue) values "
                           "(1, 'A1#101', '旧租户', 0), (2, 'A1#101', '王五', 1)"));
-    const PickedRoomInfo room{77, QStringLiteral("A1#101"), QStringLiteral("一号楼")};
+    const PickedRoom room{77, QStringLiteral("A1#101"), QStringLiteral("一号楼")};
 
     BaseinfoPages::Refresh(pageOf(17));
     Dataset& income = datasetOf(17);

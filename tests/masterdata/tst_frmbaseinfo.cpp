@@ -458,10 +458,10 @@ void TestFrmBaseinfo::pagesWithReceiptAndPicker() {
     QCOMPARE(w.printButton() ? w.printButton()->text() : QString(), print);
     QCOMPARE(bool(w.roomPickerButton()), picker);
     if (picker) {
-        // Until the room picker exists the button stays off and says why.
-        click(w, Command::New);
+        // The room box is filled by the picker only; the picker opens while editing.
         QVERIFY(!w.roomPickerButton()->isEnabled());
-        QVERIFY(w.roomPickerButton()->toolTip().contains(QStringLiteral("尚未提供")));
+        click(w, Command::New);
+        QVERIFY(w.roomPickerButton()->isEnabled());
         QVERIFY(lineEdit(w, QStringLiteral("code"))->isReadOnly());
         click(w, Command::Cancel);
     }

@@ -7,6 +7,9 @@
 #include "leasing/ui/TfrmSfTf1.h"
 #include "leasing/ui/TfrmTf_sub.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
+#include "masterdata/ui/TfrmClient.h"
+#include "masterdata/ui/TfrmClient1.h"
+#include "masterdata/ui/TfrmFw.h"
 
 #include "app/ui/TfrmMain.h"
 
@@ -83,14 +86,17 @@ void registerProgramWindows() {
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
+    registerWindow(14, make<TfrmFw>());
+    registerWindow(13, make<TfrmClient>());
+    registerWindow(1, make<TfrmClient1>());
     registerWindow(87, make<TfrmSfTf1>());
     // Check-out of the room the rooms window picked (Picked::room()): readings, then settlement.
     registerNamedWindow(QStringLiteral("TfrmTf_sub"), make<TfrmTf_sub>());
 
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
-    // Kinds still without a window: 1 TfrmClient1, 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 13 TfrmClient, 14 TfrmFw, 26 TfrmRz1, 27
+    // Kinds still without a window: 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
+    // 5 TfrmSystem2, 26 TfrmRz1, 27
     // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
     // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf,
     // 112 TfrmSf1, 113 TfrmQry_rz.

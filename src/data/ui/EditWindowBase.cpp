@@ -2,10 +2,10 @@
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "data/LeaveRules.h"
 #include "data/RuntimeSettings.h"
 #include "data/ui/DataBinder.h"
 #include "data/ui/DmWidgets.h"
-#include "masterdata/BaseinfoPages.h"
 #include "services/ExcelExport.h"
 
 #include <QAbstractSpinBox>
@@ -240,8 +240,8 @@ bool EditWindowBase::eventFilter(QObject* watched, QEvent* event) {
             auto* box = static_cast<QLineEdit*>(watched);
             const QString text = box->text();
             const QString kept = m_leaveRules.value(watched) == LeaveRule::Amount
-                                     ? BaseinfoPages::LeaveAmountBox(text)
-                                     : BaseinfoPages::LeaveIdNumberBox(text);
+                                     ? LeaveRules::LeaveAmountBox(text)
+                                     : LeaveRules::LeaveIdNumberBox(text);
             if (kept != text) {
                 box->setText(kept);
                 const QString field = m_fieldOf.value(watched);

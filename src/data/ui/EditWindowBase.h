@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
-#include "masterdata/Tclass_ctr_Baseinfo.h"
+#include "data/RecordEditView.h"
 
 #include <QDialog>
 #include <QHash>

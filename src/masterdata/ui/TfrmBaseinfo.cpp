@@ -1,6 +1,8 @@
 #include "masterdata/ui/TfrmBaseinfo.h"
 
+#include "data/Guarded.h"
 #include "data/TDM.h"
+#include "masterdata/ui/TfrmSel_fw.h"
 #include "reports/DatasetReportData.h"
 #include "reports/ui/PrintTemplate.h"
 
@@ -18,11 +20,6 @@
 
 namespace {
 
-TfrmBaseinfo::RoomPicker& roomPicker() {
-    static TfrmBaseinfo::RoomPicker picker;
-    return picker;
-}
-
 QDateEdit* makeDateEdit(QWidget* parent) {
     auto* d = new QDateEdit(parent);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -31,10 +28,6 @@ QDateEdit* makeDateEdit(QWidget* parent) {
 }
 
 } // namespace
-
-void TfrmBaseinfo::setRoomPicker(RoomPicker picker) {
-    roomPicker() = std::move(picker);
-}
 
 TfrmBaseinfo::TfrmBaseinfo(QWidget* parent) : EditWindowBase(parent) {
     setObjectName(QStringLiteral("TfrmBaseinfo"));
@@ -173,10 +166,7 @@ void TfrmBaseinfo::buildPanel() {
             m_pickRoom = new QPushButton(QStringLiteral("选"), row);
             m_pickRoom->setAutoDefault(false);
             m_pickRoom->setFixedWidth(32);
-            const bool available = bool(roomPicker());
-            m_pickRoom->setEnabled(available);
-            m_pickRoom->setToolTip(available ? QStringLiteral("选择房间")
-                                             : QStringLiteral("选择房间（此功能尚未提供）"));
+            m_pickRoom->setToolTip(QStringLiteral("选择房间"));
             connect(m_pickRoom, &QPushButton::clicked, this, &TfrmBaseinfo::pickRoom);
             line->addWidget(m_pickRoom);
         }
@@ -239,8 +229,11 @@ void TfrmBaseinfo::print() {
 }
 
 void TfrmBaseinfo::pickRoom() {
-    if (!m_page || !dataset() || !isEditing() || !roomPicker())
+    if (!m_page || !dataset() || !isEditing())
         return;
-    if (const std::optional<PickedRoomInfo> room = roomPicker()(this))
-        BaseinfoPages::ApplyPickedRoom(*m_page, *dataset(), *room);
+    guarded([this] {
+        const PickedRoom room = TfrmSel_fw::pick(this);
+        if (room.isValid())
+            BaseinfoPages::ApplyPickedRoom(*m_page, *dataset(), room);
+    });
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "masterdata/BaseinfoPages.h"
 #include "data/ui/EditWindowBase.h"
-
-#include <functional>
-#include <optional>
+#include "masterdata/BaseinfoPages.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -34,10 +31,6 @@ public:
     // The page's receipt through its template, in the preview.
     void print();
     void pickRoom();
-
-    // The room picker, supplied by the rooms window; without one the "选" buttons stay off.
-    using RoomPicker = std::function<std::optional<PickedRoomInfo>(QWidget* parent)>;
-    static void setRoomPicker(RoomPicker picker);
 
 protected:
     void onNew() override;
