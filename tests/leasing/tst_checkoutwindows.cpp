@@ -10,6 +10,7 @@
 #include "leasing/ui/TfrmSfTf.h"
 #include "leasing/ui/TfrmSfTf1.h"
 #include "leasing/ui/TfrmTf_sub.h"
+#include "masterdata/ui/TfrmFw.h"
 #include "reports/ui/TFrmPreView.h"
 #include "services/AmountInWords.h"
 #include "services/Clock.h"
@@ -173,6 +174,7 @@ class TestCheckOutWindows : public QObject {
 
 private slots:
     void twoStepCheckOut();
+    void fromTheRoomsWindow();
     void unpaidBillGoesToPaymentFirst();
     void sheetClosedWithoutConfirmWritesNothing();
     void sheetPrintedAtOnce();
@@ -207,6 +209,37 @@ void TestCheckOutWindows::twoStepCheckOut() {
         f.scalar(QStringLiteral("select istrue from client_into where id=%1").arg(f.lease)).toInt(),
         0);
     QCOMPARE(f.dm.cdsTf->state(), Dataset::State::Browse);
+}
+
+void TestCheckOutWindows::fromTheRoomsWindow() {
+    Fixture f;
+    f.dm.settings().formKind = 14;
+    const WindowFactory factory = WindowRegistry::windowFor(14);
+    QVERIFY(factory);
+    auto* rooms = qobject_cast<TfrmFw*>(factory(f.main));
+    QVERIFY(rooms);
+    rooms->show();
+    rooms->showAll();
+    QVERIFY(f.dm.cdsFw->locate(QStringLiteral("id"), f.room));
+    QPushButton* button = rooms->linkedButton(TfrmFw::Linked::CheckOut);
+    QVERIFY(button && button->isEnabled());
+
+    whenShown<TfrmTf_sub>([&](TfrmTf_sub* readings) {
+        QCOMPARE(readings->roomLabel()->text(), QStringLiteral("B1#101"));
+        readings->currentBox(TfrmTf_sub::ColdWater)->setText(QStringLiteral("126"));
+        readings->currentBox(TfrmTf_sub::Electricity)->setText(QStringLiteral("610"));
+        whenShown<TfrmSfTf>([](TfrmSfTf* sheet) { sheet->okButton()->click(); });
+        readings->okButton()->click();
+    });
+    button->click();
+    QCOMPARE(f.scalar(QStringLiteral("select lskd from tf")).toDouble(), 126.0);
+    QCOMPARE(
+        f.scalar(QStringLiteral("select expand10 from baseinfo where id=%1").arg(f.room)).toInt(),
+        0);
+    // Back in the rooms window, on the same room, now vacant.
+    QCOMPARE(f.dm.cdsFw->value(QStringLiteral("id")).toLongLong(), f.room);
+    QCOMPARE(f.dm.cdsFw->value(QStringLiteral("expand10")).toInt(), 0);
+    delete rooms;
 }
 
 void TestCheckOutWindows::unpaidBillGoesToPaymentFirst() {
