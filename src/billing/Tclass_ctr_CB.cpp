@@ -313,6 +313,24 @@ Tclass_ctr_CB& Tclass_ctr_CB::instance() {
     return calculator;
 }
 
+Bill Tclass_ctr_CB::ReadBill(Dataset& bill) {
+    return readBill(bill);
+}
+
+void Tclass_ctr_CB::WriteBill(Dataset& bill, const Bill& values) {
+    for (const Column& c : kColumns)
+        if (bill.fieldIndex(QLatin1String(c.name)) >= 0)
+            bill.setValue(QLatin1String(c.name), valueOf(values, c));
+}
+
+QList<QPair<QString, QVariant>> Tclass_ctr_CB::StoredColumns(const Bill& values) {
+    QList<QPair<QString, QVariant>> out;
+    out.reserve(std::size(kColumns));
+    for (const Column& c : kColumns)
+        out.append({QLatin1String(c.name), Dataset::storageValue(valueOf(values, c))});
+    return out;
+}
+
 BillSettings Tclass_ctr_CB::CurrentSettings() {
     const RuntimeSettings& rt = RuntimeSettings::instance();
     BillSettings s;

@@ -44,4 +44,10 @@ public:
 
     // The settings of the bill rules, from the run-time settings.
     static BillSettings CurrentSettings();
+
+    // The bill columns of the current row, and all of them written back.
+    static Bill ReadBill(Dataset& bill);
+    static void WriteBill(Dataset& bill, const Bill& values);
+    // The bill columns as stored (dates as yyyy-mm-dd, flags as 1/0), by column name.
+    static QList<QPair<QString, QVariant>> StoredColumns(const Bill& values);
 };

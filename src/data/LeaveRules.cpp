@@ -1,6 +1,6 @@
 #include "data/LeaveRules.h"
 
-#include "data/TDM.h"
+#include "services/AmountText.h"
 #include "services/Prompt.h"
 
 #include <QRegularExpression>
@@ -8,11 +8,7 @@
 namespace LeaveRules {
 
 QString LeaveAmountBox(const QString& text, bool* ok) {
-    const QString kept = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
-    const bool good = TDM::CheckNumber(kept);
-    if (ok)
-        *ok = good;
-    return kept;
+    return AmountText::leave(text, ok);
 }
 
 QString LeaveIdNumberBox(const QString& text, bool* ok) {

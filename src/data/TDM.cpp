@@ -176,6 +176,11 @@ bool TDM::RecordUnused(int kind, const QString& id) {
     case 13:
         sql = QStringLiteral("select * from baseinfo where flag=4 and expand8 = ") + n;
         break;
+    case 22:
+        // Expenses and other income name their type by id; deleting it would blank them.
+        sql =
+            QStringLiteral("select * from baseinfo where (flag=23 or flag=8) and main_tree = ") + n;
+        break;
     default:
         return true;
     }
@@ -338,30 +343,20 @@ int TDM::SetOperatorPassword(const QString& login, const QString& newPassword,
 bool TDM::RunStartupRepairs() {
     TclassDataType& sql = AllClasses().dataType;
     Transaction tx(m_connection);
-    bool ok =
-        sql.ExecSql(QStringLiteral("update baseinfo set bm_id=9999 where flag=4 and bm_id is null"),
-                    *cdsPublic) &&
-        sql.ExecSql(QStringLiteral("update baseinfo set zjyxq='2000-01-01' where flag=4 and "
-                                   "expand10=true and zjyxq is null"),
-                    *cdsPublic) &&
-        sql.ExecSql(QStringLiteral("update client_into set zjyxq_zx=zjyxq where zjyxq_zx is null"),
-                    *cdsPublic);
-    if (ok) {
-        sql.OpenSql(QStringLiteral("SELECT max(id),fw_code FROM client_into T1 WHERE (fw_code <> "
-                                   "'') AND (istrue=true) and "
-                                   "((SELECT COUNT(*) FROM client_into T2 WHERE t2.fw_code <> '' "
-                                   "and t2.istrue=true AND "
-                                   "T1.fw_code = T2.fw_code) > 1) group by fw_code"),
-                    *cdsPublic1);
-        for (int r = 0; ok && r < cdsPublic1->recordCount(); ++r)
-            ok = sql.ExecSql(QStringLiteral("update client_into set istrue=false where id<") +
-                                 QString::number(cdsPublic1->valueAt(r, 0).toLongLong()) +
-                                 QStringLiteral(" and fw_code=") +
-                                 SqlText::quoted(cdsPublic1->valueAt(r, 1).toString()),
-                             *cdsPublic);
-    }
-    ok = ok &&
-         sql.ExecSql(QStringLiteral("update client_into set kdrq=startdate where kdrq is null"),
-                     *cdsPublic);
-    return ok && tx.commit();
+    const char* repairs[] = {
+        // rooms without a display order go last
+        "update baseinfo set bm_id=9999 where flag=4 and bm_id is null",
+        // an occupied room without paid-until date counts as long overdue
+        "update baseinfo set zjyxq='2000-01-01' where flag=4 and expand10=true and zjyxq is null",
+        "update client_into set zjyxq_zx=zjyxq where zjyxq_zx is null",
+        // of several active leases of one room number only the newest stays active
+        "update client_into set istrue=false where istrue=true and fw_code<>'' and exists "
+        "(select * from client_into t2 where t2.istrue=true and t2.fw_code=client_into.fw_code "
+        "and t2.id>client_into.id)",
+        "update client_into set kdrq=startdate where kdrq is null",
+    };
+    for (const char* repair : repairs)
+        if (!sql.ExecSql(QString::fromUtf8(repair), *cdsPublic))
+            return false; // logged; the transaction leaves everything as it was
+    return tx.commit();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -89,7 +90,11 @@ double RoundAmount(double x, bool ismoney) {
         const double scaled = x * 100.0;
         const double whole = std::trunc(scaled);
         const double fraction = std::fabs(scaled - whole);
-        const double tolerance = std::max(1.0, std::fabs(scaled)) * 1e-11;
+        // The slack is a few units in the last place of x·100: enough for the error of the
+        // multiplication, never enough to take 1000000.004999 for a half.
+        const double magnitude = std::fabs(scaled);
+        const double tolerance =
+            4 * (std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude);
         if (std::fabs(fraction - 0.5) <= tolerance)
             result = (whole + std::copysign(1.0, scaled)) / 100.0;
         else

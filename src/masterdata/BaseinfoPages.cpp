@@ -7,6 +7,7 @@
 #include "data/TclassAllClass.h"
 #include "masterdata/Tclass_ctr_Baseinfo.h"
 #include "services/AmountInWords.h"
+#include "services/AmountText.h"
 #include "services/Prompt.h"
 #include "services/TextCodec.h"
 
@@ -363,6 +364,31 @@ bool OpenExpenseFilter(const ExpenseFilter& filter) {
     return false;
 }
 
+ExpenseFilter ExpenseFilterShowing(const ExpenseFilter& filter, qint64 id) {
+    ExpenseFilter wider = filter;
+    if (!DM)
+        return wider;
+    Dataset record(&DM->connection());
+    AllClasses().dataType.OpenSql(
+        QStringLiteral("select expand9, name from baseinfo where flag=23 and id = ") +
+            QString::number(id),
+        record);
+    if (record.isEmpty())
+        return wider;
+    const QDate date =
+        QDate::fromString(record.fieldByName(QStringLiteral("expand9")).asString().left(10),
+                          QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid()) {
+        if (!wider.start.isValid() || date < wider.start)
+            wider.start = date;
+        if (!wider.end.isValid() || date > wider.end)
+            wider.end = date;
+    }
+    if (!record.fieldByName(QStringLiteral("name")).asString().contains(wider.title))
+        wider.title.clear();
+    return wider;
+}
+
 bool Refresh(const BaseinfoPage& page, const ExpenseFilter& filter) {
     if (page.dateFilter)
         return OpenExpenseFilter(filter);
@@ -457,15 +483,21 @@ bool SaveRecord(const BaseinfoPage& page, RecordEditView* view) {
     if (!TDM::RequireAll(texts, labels))
         return false;
 
-    // An amount that is not a number would be stored as text and written in words as nothing.
+    // An amount that is not a number would be stored as text and written in words as nothing;
+    // an amount is kept rounded to cents, so the list, the receipt and the words agree.
     for (const BaseinfoField& f : page.fields) {
         if (f.input != BaseinfoField::Input::Amount)
             continue;
-        const QString typed = fieldText(ds->value(f.field)).trimmed();
-        if (typed.isEmpty())
-            ds->setValue(f.field, QStringLiteral("0"));
-        else if (!TDM::CheckNumber(typed))
+        const QString typed = fieldText(ds->value(f.field));
+        bool ok = false;
+        const QString kept = AmountText::leave(typed, &ok);
+        if (!ok) {
+            if (view)
+                view->FocusField(f.field);
             return false;
+        }
+        if (kept != typed)
+            ds->setValue(f.field, kept);
     }
 
     if (page.formKind == 81 &&

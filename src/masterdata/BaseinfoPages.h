@@ -84,6 +84,9 @@ QString DateKeyExpression(const QString& column);
 QString ExpenseFilterSql(const ExpenseFilter& filter);
 // 查询显示: gives the expense dataset the filtered statement and opens it.
 bool OpenExpenseFilter(const ExpenseFilter& filter);
+// The expense filter widened just enough to show the expense `id`: its date inside the period,
+// and no title when its title does not match. The filter as it is when it shows it already.
+ExpenseFilter ExpenseFilterShowing(const ExpenseFilter& filter, qint64 id);
 
 // 新增 with the page's defaults; the new record's id, or 0.
 qint64 NewRecord(const BaseinfoPage& page, RecordEditView* view);

@@ -99,9 +99,19 @@ bool writeWorkbook(const QAbstractItemModel& model, const QString& path, QString
     return true;
 }
 
+QString NextExportPath() {
+    // book1.xlsx, then book2.xlsx, ...: an earlier export may still be open or wanted.
+    const QDir dir(AppPaths::path(AppFile::ExportDir));
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("book%1.xlsx").arg(n);
+        if (!dir.exists(name))
+            return dir.filePath(name);
+    }
+}
+
 bool ExportGridToExcel(const QAbstractItemModel& model, QString* writtenTo) {
-    const QString path = AppPaths::path(AppFile::ExportDir, QStringLiteral("book1.xlsx"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(AppPaths::path(AppFile::ExportDir));
+    const QString path = NextExportPath();
     QString error;
     if (!writeWorkbook(model, path, &error)) {
         showInfo(error);
@@ -110,7 +120,8 @@ bool ExportGridToExcel(const QAbstractItemModel& model, QString* writtenTo) {
     if (writtenTo)
         *writtenTo = path;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        showInfo(QStringLiteral("未发现安装了 Excel !"));
+        showInfo(QStringLiteral("未发现安装了 Excel !\n文件已保存在：") +
+                 QDir::toNativeSeparators(path));
         return false;
     }
     return true;

@@ -10,8 +10,12 @@ namespace ExcelExport {
 
 bool writeWorkbook(const QAbstractItemModel& model, const QString& path, QString* error = nullptr);
 
-// Writes <data folder>/export/book1.xlsx and opens it with the desktop's program for it.
-// When nothing can open it, shows "未发现安装了 Excel !" and returns false; the file stays.
+// The first free name of book1.xlsx, book2.xlsx, ... in <data folder>/export/.
+QString NextExportPath();
+
+// Writes the workbook under NextExportPath() and opens it with the desktop's program for it.
+// When nothing can open it, shows "未发现安装了 Excel !" with where the file is and returns
+// false; the file stays.
 bool ExportGridToExcel(const QAbstractItemModel& model, QString* writtenTo = nullptr);
 
 } // namespace ExcelExport

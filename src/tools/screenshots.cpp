@@ -1,27 +1,51 @@
-// Renders the login dialog, the main window and the room and client windows (on a small
-// office made here) off screen into PNG files for the README:
+// Renders the login dialog, the main window (plain and with a menu open), the help window and
+// the room and client windows (on a small office made here) off screen into PNG files for the
+// README:
 //     quillory-screenshots docs/screenshots
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "app/LoginCheck.h"
 #include "app/ui/ScrollingNotice.h"
 #include "app/ui/TLoadForm.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmMain_tp.h"
 #include "app/ui/WindowRegistry.h"
+#include "data/Dataset.h"
+#include "data/Connection.h"
+#include "billing/BatchReading.h"
+#include "billing/BillPrinting.h"
+#include "billing/Payment.h"
+#include "billing/ui/TfrmBatchReading.h"
+#include "billing/ui/TfrmOperation.h"
+#include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmSf_sub.h"
 #include "data/DatasetModel.h"
 #include "data/TDM.h"
+#include "data/TclassAllClass.h"
 #include "data/Transaction.h"
+#include "leasing/ui/TfrmRz.h"
+#include "leasing/ui/TfrmRz1.h"
+#include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
+#include "reports/DatasetReportData.h"
+#include "reports/PrintTemplate.h"
+#include "reports/ReportRenderer.h"
 #include "services/AppPaths.h"
 #include "services/Clock.h"
 #include "services/TclassFileBase.h"
+#include "services/ui/WindowSizes.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -31,6 +55,164 @@
 #include <cstdio>
 
 namespace {
+
+// A small let office with half a year of paid bills, for the billing windows. The office of
+// the windows shot before is cleared first, so these pictures show only this one.
+void fillBillingOffice(TDM& dm) {
+    QSqlQuery q(dm.connection().database());
+    for (const char* clear : {"delete from cb", "delete from client_into", "delete from tf",
+                              "delete from baseinfo where flag in (2, 4)"})
+        q.exec(QString::fromLatin1(clear));
+    const QStringList tenants = {QStringLiteral("张伟"), QStringLiteral("王芳"),
+                                 QStringLiteral("李娜"), QStringLiteral("刘洋"),
+                                 QStringLiteral("陈静"), QStringLiteral("杨磊"),
+                                 QStringLiteral("赵敏"), QStringLiteral("黄强")};
+    q.exec(QStringLiteral("update cs set ls3=8, df3=80"));
+    for (int r = 0; r < tenants.size(); ++r) {
+        const QString code = QStringLiteral("A1#%1").arg(101 + r);
+        q.prepare(QStringLiteral(
+            "insert into baseinfo(id, flag, code, expand7, expand30, expand5, expand13, "
+            "expand1, expand10, zjyxq, bm_id, z2, z3, yskye, istrue) values (?, 4, ?, 'A1', "
+            "'一号楼管理处', ?, '30', '32.5', 1, '2026-04-09', ?, 3.5, 1.2, 0, 1)"));
+        q.addBindValue(5000 + r);
+        q.addBindValue(code);
+        q.addBindValue(QString::number(800 + 50 * (r % 4)));
+        q.addBindValue(r);
+        q.exec();
+        q.prepare(QStringLiteral("insert into baseinfo(id, flag, code, name, expand4, istrue) "
+                                 "values (?, 2, ?, ?, ?, 1)"));
+        q.addBindValue(6000 + r);
+        q.addBindValue(QStringLiteral("K%1").arg(r + 1));
+        q.addBindValue(tenants.at(r));
+        q.addBindValue(QStringLiteral("1380013%1").arg(8000 + r));
+        q.exec();
+        q.prepare(QStringLiteral(
+            "insert into client_into(id, fw_id, fw_code, kh_id, zkhname, jzlx, jfdate, fwzj, "
+            "startdate, enddate, kdrq, zjyxq, zjyxq_zx, cs_cb_date, ls, df, jznum, istrue) "
+            "values (?, ?, ?, ?, ?, '月交租', 9, ?, '2025-09-10', '2027-09-09', '2025-09-10', "
+            "'2025-10-09', '2026-04-09', '2025-09-10', 100, 1000, 1, 1)"));
+        q.addBindValue(7000 + r);
+        q.addBindValue(5000 + r);
+        q.addBindValue(code);
+        q.addBindValue(6000 + r);
+        q.addBindValue(tenants.at(r));
+        q.addBindValue(800 + 50 * (r % 4));
+        q.exec();
+    }
+    // Seven months of readings and payments, October to March.
+    for (int m = 0; m < 6; ++m) {
+        const QDate month = QDate(2025, 10, 1).addMonths(m);
+        Clock::setToday(QDate(month.year(), month.month(), 12));
+        BatchReading batch;
+        batch.Load(dm, month.toString(QStringLiteral("yyyyMM")));
+        for (int row = 0; row < batch.rowCount(); ++row) {
+            const int seed = (row * 7 + m * 3) % 5;
+            batch.setReading(row, BatchReading::Meter::ColdWater,
+                             batch.previousReading(row, BatchReading::Meter::ColdWater) + 4 + seed);
+            batch.setReading(row, BatchReading::Meter::Electricity,
+                             batch.previousReading(row, BatchReading::Meter::Electricity) + 90 +
+                                 seed * 14 + (m % 3) * 20);
+        }
+        batch.Save(dm);
+        Dataset bills(&dm.connection());
+        Payment payment(dm, bills);
+        payment.Query();
+        while (!bills.isEmpty()) {
+            bills.first();
+            payment.StartPayment();
+            if (!payment.Pay(bills.fieldByName(QStringLiteral("ysje")).asFloat()))
+                break;
+        }
+    }
+    // April is read but not paid yet.
+    Clock::setToday(QDate(2026, 4, 12));
+    BatchReading april;
+    april.Load(dm, QStringLiteral("202604"));
+    for (int row = 0; row < april.rowCount(); ++row) {
+        april.setReading(row, BatchReading::Meter::ColdWater,
+                         april.previousReading(row, BatchReading::Meter::ColdWater) + 6);
+        april.setReading(row, BatchReading::Meter::Electricity,
+                         april.previousReading(row, BatchReading::Meter::Electricity) + 120);
+    }
+    april.Save(dm);
+}
+
+void shootBilling(TDM& dm, QWidget* main, const QDir& out) {
+    dm.settings().operatorName = QStringLiteral("system");
+    fillBillingOffice(dm);
+
+    {
+        TfrmOperation reading(main);
+        reading.resize(1360, 760);
+        reading.show();
+        reading.grid()->setCurrentIndex(reading.grid()->model()->index(2, 1));
+        QApplication::processEvents();
+        reading.grab().save(out.filePath(QStringLiteral("reading.png")));
+    }
+    {
+        Clock::setToday(QDate(2026, 5, 12));
+        TfrmBatchReading batch(main);
+        batch.show();
+        batch.monthBox()->setValue(5);
+        batch.load();
+        BatchReadingModel* model = batch.model();
+        const char* typed[][2] = {
+            {"131", "1700"}, {"140", "1810"}, {"128", "2050"}, {"120", "1650"}, {"90", ""}};
+        for (int row = 0; row < 5 && row < model->rowCount(); ++row) {
+            const double cold =
+                model->index(row, BatchReadingModel::ColdPrevious).data().toDouble();
+            const double power =
+                model->index(row, BatchReadingModel::PowerPrevious).data().toDouble();
+            const QString c = QString::fromLatin1(typed[row][0]);
+            const QString p = QString::fromLatin1(typed[row][1]);
+            model->setData(model->index(row, BatchReadingModel::Cold),
+                           row == 4 ? QString::number(cold - 5)
+                                    : QString::number(cold + c.toInt() % 10 + 4));
+            if (!p.isEmpty())
+                model->setData(model->index(row, BatchReadingModel::Power),
+                               QString::number(power + (row == 2 ? 420 : 110 + row * 10)));
+        }
+        batch.grid()->setCurrentIndex(model->index(5, BatchReadingModel::Cold));
+        QApplication::processEvents();
+        batch.grab().save(out.filePath(QStringLiteral("batch-reading.png")));
+    }
+    {
+        Clock::setToday(QDate(2026, 4, 15));
+        TfrmSf window(main);
+        window.show();
+        window.grid()->setCurrentIndex(window.grid()->model()->index(0, 0));
+        window.payment().StartPayment();
+        TfrmSf_sub dialog(dm, window.payment(), &window);
+        dialog.receivedEdit()->setText(QStringLiteral("1000"));
+        dialog.show();
+        dialog.adjustSize();
+        QApplication::processEvents();
+        dialog.grab().save(out.filePath(QStringLiteral("payment.png")));
+        window.payment().CancelPayment();
+    }
+    {
+        dm.settings().field0 = QStringLiteral("管理费");
+        dm.settings().field01 = QStringLiteral("卫生费");
+        dm.settings().field1 = QStringLiteral("网络费");
+        dm.settings().field2 = QStringLiteral("停车费");
+        dm.settings().ls = QStringLiteral("冷水");
+        dm.settings().db = QStringLiteral("电表");
+        BillPrinting::SetNotice(QStringLiteral("五月一日起请通过银行转账交纳房租。"));
+        Dataset bills(&dm.connection());
+        AllClasses().dataType.OpenSql(
+            QStringLiteral("select id from cb where isover=false order by bm_id"), bills);
+        Dataset ds(&dm.connection());
+        AllClasses().dataType.OpenSql(
+            BillPrinting::OneBillSql(bills.fieldByName(QStringLiteral("id")).asLargeInt()), ds);
+        DatasetReportData data(ds);
+        if (const auto report =
+                prepareTemplate(QStringLiteral("bill.frf"), data, BillPrinting::BillTexts()))
+            ReportRenderer::renderPage(*report, 0, 110)
+                .save(out.filePath(QStringLiteral("printed-bill.png")));
+        BillPrinting::SetNotice({});
+    }
+    Clock::reset();
+}
 
 // Two buildings of rooms: let and paid ahead, let and overdue, vacant after a check-out; their
 // tenants, leases and a few months of bills.
@@ -123,6 +305,72 @@ void fillOffice(TDM& dm) {
     tx.commit();
 }
 
+// The home page is shot in a data folder of its own, looked at on a fixed day.
+// A few let rooms on 2024-04-27 so that the home page has something to show: some due for a
+// reading, some behind with the rent, some read already, and empty ones.
+void seedOffice() {
+    Connection c;
+    if (!c.open(AppPaths::path(AppFile::Database)))
+        return;
+    QSqlQuery q(c.database());
+    const char* names[] = {"王伟", "李娜", "张敏", "刘洋", "陈静", "杨磊", "黄艳",
+                           "赵军", "吴涛", "周超", "徐丽", "孙强", "马欣", "朱杰"};
+    const char* types[] = {"月交租",   "月交租", "季度交租", "月交租",
+                           "半年交租", "月交租", "月交租"};
+    const int paidOffset[] = {0, 2, 3, -38, 5, 34, -9, 1, 4, 63, -71, 12, 2, 29};
+    const int days[] = {27, 29, 0, 20, 2, 30, 18, 28, 1, 30, 16, 9, 29, 27};
+    const QDate today(2024, 4, 27);
+    for (int i = 0; i < 18; ++i) {
+        const int id = 1000 + i;
+        const QString code = QStringLiteral("A1#%1").arg(101 + i + (i / 6) * 94);
+        const bool let = i < 14;
+        const QDate paid = let ? today.addDays(paidOffset[i]) : QDate();
+        q.exec(QStringLiteral("insert into baseinfo(id,flag,code,expand7,expand8,expand1,expand4,"
+                              "expand5,expand10,expand13,expand14,zjyxq,bm_id,expand20,istrue) "
+                              "values(%1,4,'%2','A1',2,'%3','%4','%5',%6,'30','20',%7,%1,'%8',1)")
+                   .arg(id)
+                   .arg(code)
+                   .arg(18 + i % 4 * 6)
+                   .arg(1000 + i % 3 * 200)
+                   .arg(900 + i % 5 * 150)
+                   .arg(let ? 1 : 0)
+                   .arg(let ? QString(QLatin1Char('\'') + paid.toString(Qt::ISODate) +
+                                      QLatin1Char('\''))
+                            : QStringLiteral("null"))
+                   .arg(let ? QString() : QStringLiteral("空调、热水器、衣柜")));
+        if (!let)
+            continue;
+        q.exec(QStringLiteral("insert into client_into(id,fw_id,fw_code,kh_id,zkhname,lxdh,fwzj,"
+                              "jfdate,startdate,enddate,kdrq,jzlx,istrue,ls,df,zjyxq,zjyxq_zx) "
+                              "values(%1,%1,'%2',%1,'%3','1380013%4',%5,%6,'2023-09-01',"
+                              "'2024-08-31','2023-09-01','%7',1,120,3400,'2023-09-30','%8')")
+                   .arg(id)
+                   .arg(code)
+                   .arg(QString::fromUtf8(names[i]))
+                   .arg(4000 + i)
+                   .arg(900 + i % 5 * 150)
+                   .arg(days[i])
+                   .arg(QString::fromUtf8(types[i % 7]))
+                   .arg(paid.toString(Qt::ISODate)));
+        // Last month's readings, and this month's for a few rooms already read.
+        for (const int month : {202403, 202404}) {
+            if (month == 202404 && i % 5 != 1)
+                continue;
+            q.exec(QStringLiteral("insert into cb(id,fw_id,fw_code,lxr,thismonth,istrue,ls,lsyl,"
+                                  "df,ydl) values(%1,%2,'%3','%4',%5,1,%6,%7,%8,%9)")
+                       .arg(id * 10 + month % 10)
+                       .arg(id)
+                       .arg(code)
+                       .arg(QString::fromUtf8(names[i]))
+                       .arg(month)
+                       .arg(130 + i * 3)
+                       .arg(6 + i % 4)
+                       .arg(3550 + i * 41)
+                       .arg(85 + i * 7));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +416,32 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     main.grab().save(QDir(out).filePath(QStringLiteral("main.png")));
 
+    // The same window with its first menu open; the menu is a window of its own, so it is
+    // painted over the main window where it stands.
+    QMenu* daily = main.menu(QStringLiteral("日常业务"));
+    const QRect item = main.menuBar()->actionGeometry(daily->menuAction());
+    main.menuBar()->setActiveAction(daily->menuAction());
+    QApplication::processEvents();
+    QPixmap withMenu = main.grab();
+    if (daily->isVisible()) {
+        QPainter p(&withMenu);
+        p.drawPixmap(main.mapFromGlobal(daily->pos()), daily->grab());
+    } else {
+        daily->popup(main.menuBar()->mapToGlobal(item.bottomLeft()));
+        QApplication::processEvents();
+        QPainter p(&withMenu);
+        p.drawPixmap(main.mapFromGlobal(daily->pos()), daily->grab());
+    }
+    daily->hide();
+    withMenu.save(QDir(out).filePath(QStringLiteral("main-menu.png")));
+
+    // The help window at the size it opens with.
+    TfrmHelp help(QStringLiteral("操作步骤"), &main);
+    WindowSizes::restore(&help);
+    help.show();
+    QApplication::processEvents();
+    help.grab().save(QDir(out).filePath(QStringLiteral("help.png")));
+
     fillOffice(dm);
     auto shoot = [&out](QWidget& w, const char* name) {
         w.show();
@@ -199,5 +473,65 @@ int main(int argc, char** argv) {
         TfrmClient1 combined(&main);
         shoot(combined, "clients-combined.png");
     }
+    {
+        dispatch(26, "入住纠正");
+        TfrmRz1 corrections(&main);
+        corrections.resize(1180, 640);
+        shoot(corrections, "checkin-correction.png");
+    }
+    // The check-in window filled in for a room of the starting building.
+    Clock::setToday(QDate(2014, 3, 20));
+    Dataset sql(&dm.connection());
+    TclassDataType& run = AllClasses().dataType;
+    const auto exec = [&](const QString& statement) {
+        if (!run.ExecSql(statement, sql))
+            std::fprintf(stderr, "%s\n", qPrintable(statement));
+    };
+    const qint64 roomId = dm.NextId(QStringLiteral("baseinfo"));
+    exec(QStringLiteral("insert into baseinfo(id,flag,code,expand7,expand4,expand5,expand13,"
+                        "expand14,expand30,bm_id,expand23) values (%1,4,'A1#908','A1','800',"
+                        "'1200','30','15','管理处',%1,'908')")
+             .arg(roomId));
+    const qint64 clientId = dm.NextId(QStringLiteral("baseinfo"));
+    exec(QStringLiteral("insert into baseinfo(id,flag,code,name,expand2,expand4,expand1) values "
+                        "(%1,2,'%1','李明','110101198506150031','13912345678','男')")
+             .arg(clientId));
+    Picked::room() = PickedRoom::load(roomId);
+    {
+        TfrmRz checkIn(&main);
+        CheckIn& ci = checkIn.checkIn();
+        ci.PickTenant(PickedClient::load(clientId));
+        ci.lease().setValue(QStringLiteral("jzlx"), QStringLiteral("季度交租"));
+        ci.PaymentTypeLeft();
+        ci.lease().setValue(QStringLiteral("jfdate"), 19);
+        ci.TermsLeft();
+        ci.lease().setValue(QStringLiteral("memo"), QStringLiteral("押金已收现金，钥匙两把。"));
+        checkIn.show();
+        checkIn.adjustSize();
+        QApplication::processEvents();
+        checkIn.grab().save(QDir(out).filePath(QStringLiteral("checkin.png")));
+    }
+
+    // The home page: the flow with its counters, the meter-reading reminder and the arrears.
+    QTemporaryDir homeOffice;
+    AppPaths::setHome(homeOffice.path());
+    Clock::setToday(QDate(2024, 4, 27));
+    if (AppPaths::prepareHome(&error)) {
+        seedOffice();
+        dm.ConnectDatabase(QString(), &error);
+        main.RefreshHomeCounters();
+    }
+    if (auto* home = qobject_cast<TfrmMain_tp*>(main.homePage())) {
+        home->calendar()->setSelectedDate(QDate(2024, 4, 27));
+        QApplication::processEvents();
+        home->grab().save(QDir(out).filePath(QStringLiteral("home-flow.png")));
+        home->pages()->setCurrentIndex(TfrmMain_tp::ReminderPage);
+        QApplication::processEvents();
+        home->grab().save(QDir(out).filePath(QStringLiteral("home-reminders.png")));
+        home->pages()->setCurrentIndex(TfrmMain_tp::ArrearsPage);
+        QApplication::processEvents();
+        home->grab().save(QDir(out).filePath(QStringLiteral("home-arrears.png")));
+    }
+    shootBilling(dm, &main, QDir(out));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "PromptRecorder.h"
 #include "TestHome.h"
 
+#include "app/MainActions.h"
+#include "app/TclassNameChange.h"
 #include "app/ui/LauncherWindow.h"
 #include "app/ui/ScrollingNotice.h"
 #include "app/ui/TLoadForm.h"
@@ -20,6 +22,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -117,6 +121,7 @@ private slots:
     void shortcuts();
     void missingWindowIsDisabled();
     void toolBarButtonWithOwnCaption();
+    void menuHoldsEveryRegisteredAction();
     void loginDialog();
     void loginHelpOpensItsPage();
     void cancelEndsSession();
@@ -140,6 +145,7 @@ void TestMainWindow::cleanup() {
     for (int kind = 0; kind <= 300; ++kind)
         WindowRegistry::unregisterWindow(kind);
     WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmStat_mx3_1"));
+    WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmHelp"));
     WindowRegistry::registerHomePage({});
 }
 
@@ -260,6 +266,55 @@ void TestMainWindow::toolBarButtonWithOwnCaption() {
     QCOMPARE(g_opened[1].kind, g_opened[0].previousKind); // the ledger handed its kind back
     QCOMPARE(g_opened[1].title, QStringLiteral("应收已收表"));
     QCOMPARE(main.statusPanel(0), QStringLiteral("当前窗体：对帐审核"));
+}
+
+void TestMainWindow::menuHoldsEveryRegisteredAction() {
+    Fixture f;
+    WindowRegistry::registerProgramWindows();
+    TfrmMain main;
+    QStringList groups;
+    for (QAction* m : main.menuBar()->actions())
+        if (m->isVisible())
+            groups << m->text();
+    QCOMPARE(groups, (QStringList{"日常业务", "查询与报表", "基础资料", "系统维护", "帮助"}));
+
+    auto inMenus = [&main](QAction* a) {
+        for (QAction* m : main.menuBar()->actions())
+            if (m->menu() && m->menu()->actions().contains(a))
+                return true;
+        return false;
+    };
+    // Every action whose window is registered is in a menu; the others are not.
+    for (const MainAction& entry : MainActions()) {
+        const QString name = QLatin1String(entry.name);
+        const int kind = TclassNameChange::instance().FormKind(name);
+        const bool opens = kind == 41 || kind == 68 || bool(WindowRegistry::windowFor(kind));
+        QVERIFY2(inMenus(main.action(name)) == opens, entry.name);
+    }
+    auto texts = [&main](const QString& group) {
+        QStringList out;
+        for (QAction* a : main.menu(group)->actions())
+            if (!a->isSeparator())
+                out << a->text();
+        return out;
+    };
+    QCOMPARE(texts(QStringLiteral("基础资料")), (QStringList{"房屋楼栋", "房屋类型", "支出类型"}));
+    for (const char* caption :
+         {"订房登记", "其他支出", "租金预收", "其他收入", "客户事件", "资产折旧及摊销"})
+        QVERIFY2(texts(QStringLiteral("日常业务")).contains(QString::fromUtf8(caption)), caption);
+    QVERIFY(texts(QStringLiteral("帮助")).contains(QStringLiteral("帮助索引")));
+    QVERIFY(texts(QStringLiteral("系统维护")).contains(QStringLiteral("退出")));
+
+    // A window registered later appears in its menu, with its shortcut, and opens from there.
+    QAction* reading = main.action(QStringLiteral("act_sf_cb"));
+    QVERIFY(!inMenus(reading));
+    registerStandIn(27);
+    main.refreshActionStates();
+    QVERIFY(main.menu(QStringLiteral("日常业务"))->actions().contains(reading));
+    QCOMPARE(reading->shortcut(), QKeySequence(Qt::Key_F2));
+    reading->trigger();
+    QCOMPARE(g_opened.size(), 1);
+    QCOMPARE(g_opened[0].kind, 27);
 }
 
 void TestMainWindow::loginDialog() {

@@ -3,6 +3,7 @@
 
 #include "data/DatasetModel.h"
 #include "data/TDM.h"
+#include "data/ui/AmountEdit.h"
 #include "data/ui/DataBinder.h"
 #include "data/ui/DmWidgets.h"
 #include "services/ExcelExport.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -96,6 +98,57 @@ private slots:
         QCOMPARE(code.text(), QStringLiteral("B2#7"));
     }
 
+    void emptyDateShowsEmpty() {
+        TestHome home;
+        TDM dm;
+        QVERIFY(dm.ConnectDatabase(QString()));
+        home.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand9) values "
+                                 "(30, 4, 'A1#101', null), (31, 4, 'A1#102', '2014-09-01')"));
+        Dataset& ds = *dm.cdsFw;
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(QStringLiteral("id"), 30));
+        QDateEdit date;
+        date.setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        DataBinder binder(&ds);
+        binder.bind(&date, QStringLiteral("expand9"));
+        QCOMPARE(date.text().trimmed(), QString());
+        QVERIFY(ds.locate(QStringLiteral("id"), 31));
+        QCOMPARE(date.text(), QStringLiteral("2014-09-01"));
+        QVERIFY(ds.locate(QStringLiteral("id"), 30));
+        QCOMPARE(date.text().trimmed(), QString());
+        // Showing the empty date wrote nothing.
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QVERIFY(home.scalar(QStringLiteral("select expand9 from baseinfo where id=30")).isNull());
+    }
+
+    void amountBoxStoresWhatItKeeps() {
+        TestHome home;
+        TDM dm;
+        QVERIFY(dm.ConnectDatabase(QString()));
+        home.exec(QStringLiteral(
+            "insert into baseinfo(id, flag, code, expand5) values (30, 4, 'A1#101', '5.50')"));
+        Dataset& ds = *dm.cdsFw;
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(QStringLiteral("id"), 30));
+        QWidget window;
+        auto* amount = new AmountEdit(&window);
+        auto* other = new QLineEdit(&window);
+        DataBinder binder(&ds);
+        binder.bind(amount, QStringLiteral("expand5"));
+        QCOMPARE(amount->text(), QStringLiteral("5.5"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("1,234.565"));
+        other->setFocus();
+        QCOMPARE(amount->text(), QStringLiteral("1234.57"));
+        QVERIFY(dm.MarkAndPost(ds));
+        QCOMPARE(home.scalar(QStringLiteral("select expand5 from baseinfo where id=30")).toString(),
+                 QStringLiteral("1234.57"));
+    }
+
     void toggleEditControlsFlipsButtonsAndPanels() {
         QWidget form;
         auto* save = new QPushButton(&form);
@@ -131,6 +184,39 @@ private slots:
         QCOMPARE(TclassFormBase::ShowFormModal(dialog, caption), int(QDialog::Accepted));
         QCOMPARE(seen, title);
         QVERIFY(dialog.isNull()); // freed when closed
+    }
+
+    void showFormModalKeepsTheSize() {
+        TestHome home;
+        auto openAndResize = [](const QSize& to) {
+            auto* dialog = new QDialog;
+            dialog->setObjectName(QStringLiteral("sized"));
+            dialog->resize(680, 520);
+            auto* layout = new QVBoxLayout(dialog);
+            layout->addWidget(new QLineEdit(dialog));
+            QSize opened;
+            QTimer::singleShot(0, [&] {
+                auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(modal);
+                opened = modal->size();
+                if (to.isValid())
+                    modal->resize(to);
+                modal->accept();
+            });
+            TclassFormBase::ShowFormModal(dialog);
+            return opened;
+        };
+        // The designed size, not the smaller one its contents would give.
+        QCOMPARE(openAndResize(QSize(760, 560)), QSize(680, 520));
+        // Then the size it last had.
+        QCOMPARE(openAndResize(QSize(300, 200)), QSize(760, 560));
+        // Never smaller than its contents need.
+        QDialog probe;
+        auto* layout = new QVBoxLayout(&probe);
+        layout->addWidget(new QLineEdit(&probe));
+        const QSize opened = openAndResize(QSize());
+        QVERIFY(opened.width() >= probe.sizeHint().width());
+        QVERIFY(opened.height() >= probe.sizeHint().height());
     }
 
     void fillTreeMakesOneNodePerRecord() {

@@ -97,6 +97,12 @@ void TestRentCycle::roundAmount_data() {
     QTest::newRow("cents: decimal half 2.675") << 2.675 << false << 2.68;
     QTest::newRow("cents: below half") << 2.674 << false << 2.67;
     QTest::newRow("cents: negative below half") << -2.674 << false << -2.67;
+    QTest::newRow("cents: large, just below half") << 12000000.0049 << false << 12000000.0;
+    QTest::newRow("cents: million, just below half") << 1000000.004999 << false << 1000000.0;
+    QTest::newRow("cents: large half up") << 12000000.005 << false << 12000000.01;
+    QTest::newRow("cents: 500 million kept") << 500000000.12 << false << 500000000.12;
+    QTest::newRow("cents: 900 million kept") << 900000000.0 << false << 900000000.0;
+    QTest::newRow("cents: 900 million below half") << -900000000.104 << false << -900000000.1;
 }
 
 void TestRentCycle::roundAmount() {

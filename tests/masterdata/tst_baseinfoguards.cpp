@@ -95,6 +95,8 @@ private slots:
     void editKeepsOrChangesName();
     void buildingNumberStaysOnEdit();
     void roomTypeInUse();
+    void expenseTypeInUse_data();
+    void expenseTypeInUse();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void buildingNumberLength_data();
@@ -346,6 +348,27 @@ void TestBaseinfoGuards::roomTypeInUse() {
     QCOMPARE(f.prompt.texts, QStringList{QStringLiteral("房屋类型已经使用,不能进行删除!")});
     QCOMPARE(f.count(QStringLiteral("id=2")), 1);
     QCOMPARE(ds.recordCount(), 6);
+}
+
+void TestBaseinfoGuards::expenseTypeInUse_data() {
+    QTest::addColumn<int>("flag");
+    QTest::newRow("by an expense") << 23;
+    QTest::newRow("by other income") << 8;
+}
+
+void TestBaseinfoGuards::expenseTypeInUse() {
+    QFETCH(int, flag);
+    Fixture f;
+    f.exec(QStringLiteral("insert into baseinfo(id, flag, name, main_tree, expand2) values "
+                          "(100, %1, '年度税', 18, '税费')")
+               .arg(flag));
+    Dataset& ds = openAt(83, QStringLiteral("code"), QStringLiteral("税费"));
+    const int before = ds.recordCount();
+    f.prompt.answers = {true};
+    QVERIFY(!BaseinfoPages::DeleteRecord(pageOf(83)));
+    QCOMPARE(f.prompt.texts, QStringList{QStringLiteral("支出类型已经使用,不能进行删除!")});
+    QCOMPARE(f.count(QStringLiteral("id=18 and flag=22")), 1);
+    QCOMPARE(ds.recordCount(), before);
 }
 
 void TestBaseinfoGuards::deleteAsksFirst_data() {

@@ -8,6 +8,7 @@
 #include "data/TDM.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "services/AmountInWords.h"
+#include "services/ui/WindowSizes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -128,6 +130,10 @@ private slots:
     void expenseFilterBar();
     void enterMovesToNextBox();
     void amountBoxLeftEmptyOrWrong();
+    void escapeWhileEditingAsks_data();
+    void escapeWhileEditingAsks();
+    void savedExpenseOutsideTheFilterStaysInTheList();
+    void listFitsTheWindow();
     void popupMenuRunsCommands();
     void pagesWithReceiptAndPicker_data();
     void pagesWithReceiptAndPicker();
@@ -392,7 +398,116 @@ void TestFrmBaseinfo::amountBoxLeftEmptyOrWrong() {
     QCOMPARE(f.prompt.texts, QStringList{QStringLiteral("输入不正确,请输入数值型!")});
     QCOMPARE(amount->text(), QStringLiteral("12元"));
     QVERIFY(!amount->hasFocus());
+    f.prompt.clear();
+
+    // Grouped full-width digits are read and kept rounded to cents.
+    retype(amount, QStringLiteral("１，２３４.５６７"));
+    QTest::keyClick(amount, Qt::Key_Tab);
+    QVERIFY(f.prompt.texts.isEmpty());
+    QCOMPARE(amount->text(), QStringLiteral("1234.57"));
+    QCOMPARE(w.dataset()->value(QStringLiteral("expand12")).toString(), QStringLiteral("1234.57"));
+
+    // Saved straight from the box: what is stored, listed and written in words agree.
+    typeText(lineEdit(w, QStringLiteral("name")), QStringLiteral("灯泡"));
+    auto* type = qobject_cast<QComboBox*>(w.control(QStringLiteral("main_tree")));
+    type->setCurrentIndex(type->findText(QStringLiteral("水费")));
+    retype(amount, QStringLiteral("2.675"));
+    click(w, Command::Save);
+    QVERIFY(f.prompt.texts.isEmpty());
+    const QString where = QStringLiteral(" from baseinfo where flag=23 and name='灯泡'");
+    QCOMPARE(f.scalar(QStringLiteral("select expand12") + where).toString(),
+             QStringLiteral("2.68"));
+    QCOMPARE(f.scalar(QStringLiteral("select dxze") + where).toString(), AmountInWords(2.68));
+    selectRow(w, 0, QStringLiteral("灯泡"));
+    QCOMPARE(amount->text(), QStringLiteral("2.68"));
+
+    // An exponent is no amount, and 保存 refuses it.
+    click(w, Command::Edit);
+    retype(amount, QStringLiteral("1e3"));
+    click(w, Command::Save);
+    QCOMPARE(f.prompt.texts.last(), QStringLiteral("输入不正确,请输入数值型!"));
+    QVERIFY(editing(w));
     click(w, Command::Cancel);
+    QCOMPARE(f.scalar(QStringLiteral("select expand12") + where).toString(),
+             QStringLiteral("2.68"));
+}
+
+void TestFrmBaseinfo::escapeWhileEditingAsks_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("saved");
+    QTest::newRow("yes saves") << true << QStringLiteral("别墅") << true << 1;
+    QTest::newRow("no throws away") << false << QStringLiteral("别墅") << true << 0;
+    QTest::newRow("yes but refused stays open") << true << QString() << false << 0;
+}
+
+void TestFrmBaseinfo::escapeWhileEditingAsks() {
+    QFETCH(bool, save);
+    QFETCH(QString, typed);
+    QFETCH(bool, closes);
+    QFETCH(int, saved);
+    Fixture f;
+    f.dispatch(66, QStringLiteral("房屋类型"));
+    TfrmBaseinfo w;
+    showActive(w);
+    click(w, Command::New);
+    typeText(lineEdit(w, QStringLiteral("code")), typed);
+    f.prompt.answers = {save};
+    QTest::keyClick(lineEdit(w, QStringLiteral("code")), Qt::Key_Escape);
+    QCOMPARE(f.prompt.texts.value(0), EditWindowBase::askToSaveText());
+    QCOMPARE(w.isVisible(), !closes);
+    QCOMPARE(f.count(QStringLiteral("flag=13 and code='别墅'")), saved);
+    if (!closes) {
+        QCOMPARE(f.prompt.texts.value(1), QStringLiteral("房屋类型不能为空!"));
+        QVERIFY(editing(w));
+        click(w, Command::Cancel);
+    }
+    // Browsing, Escape closes without a question.
+    f.prompt.clear();
+    showActive(w);
+    QTest::keyClick(w.grid(), Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QVERIFY(f.prompt.texts.isEmpty());
+}
+
+void TestFrmBaseinfo::savedExpenseOutsideTheFilterStaysInTheList() {
+    Fixture f;
+    const QDate today = Clock::today();
+    const QDate lastMonth = QDate(today.year(), today.month(), 1).addDays(-10);
+    f.dispatch(84, QStringLiteral("支出"));
+    TfrmBaseinfo w;
+    showActive(w);
+    click(w, Command::New);
+    typeText(lineEdit(w, QStringLiteral("name")), QStringLiteral("上月水管"));
+    auto* type = qobject_cast<QComboBox*>(w.control(QStringLiteral("main_tree")));
+    type->setCurrentIndex(type->findText(QStringLiteral("水费")));
+    qobject_cast<QDateEdit*>(w.control(QStringLiteral("expand9")))->setDate(lastMonth);
+    click(w, Command::Save);
+    QVERIFY(f.prompt.texts.isEmpty());
+    QVERIFY(browsing(w));
+    QCOMPARE(f.count(QStringLiteral("flag=23 and name='上月水管'")), 1);
+    // The period grew to hold it, and it is the current row.
+    QCOMPARE(w.filterStart()->date(), lastMonth);
+    QCOMPARE(w.filterEnd()->date(), today);
+    QCOMPARE(w.dataset()->value(QStringLiteral("name")).toString(), QStringLiteral("上月水管"));
+    QCOMPARE(w.grid()->currentIndex().row(), w.dataset()->row());
+}
+
+void TestFrmBaseinfo::listFitsTheWindow() {
+    Fixture f;
+    f.dispatch(84, QStringLiteral("支出"));
+    TfrmBaseinfo w;
+    int columns = 0;
+    for (int c = 0; c < w.gridModel()->columnCount(); ++c)
+        columns += w.grid()->columnWidth(c);
+    QVERIFY(w.sizeHint().width() > columns + w.inputPanel()->sizeHint().width());
+    WindowSizes::restore(&w); // as the dispatcher opens it
+    showActive(w);
+    // The whole list shows, unless the screen is too small for it.
+    const int screen = w.screen()->availableGeometry().width();
+    QVERIFY(w.grid()->viewport()->width() >= columns || w.width() == screen);
+    QCOMPARE(w.width(), qMin(w.sizeHint().width(), screen));
 }
 
 void TestFrmBaseinfo::popupMenuRunsCommands() {
@@ -477,11 +592,15 @@ void TestFrmBaseinfo::buildingNumberLockedOnEdit() {
     selectRow(w, 0, QStringLiteral("A1"));
     click(w, Command::Edit);
     QVERIFY(number->isReadOnly());
+    // It looks like a box that takes no typing.
+    QCOMPARE(number->palette().color(QPalette::Base), number->palette().color(QPalette::Window));
     retype(lineEdit(w, QStringLiteral("code")), QStringLiteral("东湖路8号"));
     click(w, Command::Save);
     QCOMPARE(f.count(QStringLiteral("flag=16 and expand4='A1' and code='东湖路8号'")), 1);
     click(w, Command::New);
     QVERIFY(!number->isReadOnly());
+    QCOMPARE(number->palette().color(QPalette::Base),
+             QApplication::palette(number).color(QPalette::Base));
     typeText(number, QStringLiteral("B"));
     typeText(lineEdit(w, QStringLiteral("code")), QStringLiteral("西路1号"));
     click(w, Command::Save);

@@ -5,6 +5,7 @@
 #include "reports/ui/TFrmPreView.h"
 #include "services/AppPaths.h"
 
+#include "services/Clock.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -190,7 +192,11 @@ void TestReportPreview::exportsPdf() {
     w.setReport(*prepared);
     PromptRecorder prompt;
     const QString path = m_home.filePath("export/bill.pdf");
+    QCOMPARE(w.suggestedPdfPath(),
+             m_home.filePath("export/bill-" + Clock::today().toString("yyyy-MM-dd") + ".pdf"));
     QVERIFY(w.exportPdfTo(path));
+    QCOMPARE(prompt.texts, QStringList{"已导出PDF文件：" + QDir::toNativeSeparators(path)});
+    prompt.clear();
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QString content = QString::fromLatin1(pdf.readAll());

@@ -9,4 +9,8 @@ class QuilloryApplication : public QApplication {
 public:
     QuilloryApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Loads the Chinese translation of Qt's own texts (standard buttons, file and print
+    // dialogs) from the system's Qt translations; false when it is not installed.
+    static bool installQtTranslation(QCoreApplication& app);
 };

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -120,6 +122,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
 
     createActions();
+    createMenus();
     createToolBar();
     createStatusBar();
     refreshActionStates();
@@ -144,8 +147,45 @@ void TfrmMain::createActions() {
         addAction(a); // shortcuts work whether or not the action is on a control
         m_actions.insert(a->objectName(), a);
     }
-    m_statTableAction = new QAction(QStringLiteral("应收已收表"), this);
-    connect(m_statTableAction, &QAction::triggered, this, &TfrmMain::openStatTable);
+    for (const NamedWindowAction& entry : NamedWindowActions()) {
+        const QString className = QLatin1String(entry.className);
+        auto* a = new QAction(QString::fromUtf8(entry.caption), this);
+        a->setObjectName(className);
+        connect(a, &QAction::triggered, this, [this, className] { openNamedWindow(className); });
+        m_namedActions.insert(className, a);
+    }
+    m_statTableAction = m_namedActions.value(QStringLiteral("TfrmStat_mx3_1"));
+}
+
+void TfrmMain::createMenus() {
+    for (const QString& group : MenuGroups()) {
+        QMenu* m = menuBar()->addMenu(group);
+        m->setObjectName(group);
+        m_menus.insert(group, m);
+    }
+}
+
+void TfrmMain::fillMenus() {
+    // Built from the action tables, so a window registered later appears in its menu.
+    for (QMenu* m : std::as_const(m_menus))
+        m->clear();
+    for (const MainAction& entry : MainActions()) {
+        const QString name = QLatin1String(entry.name);
+        QMenu* m = menu(QString::fromUtf8(entry.group));
+        if (!m || !hasWindow(name))
+            continue;
+        if (name == QLatin1String("act_close") && !m->isEmpty())
+            m->addSeparator();
+        m->addAction(action(name));
+    }
+    for (const NamedWindowAction& entry : NamedWindowActions()) {
+        const QString className = QLatin1String(entry.className);
+        QMenu* m = menu(QString::fromUtf8(entry.group));
+        if (m && WindowRegistry::namedWindow(className))
+            m->addAction(namedWindowAction(className));
+    }
+    for (QMenu* m : std::as_const(m_menus))
+        m->menuAction()->setVisible(!m->isEmpty());
 }
 
 void TfrmMain::createToolBar() {
@@ -206,18 +246,19 @@ void TfrmMain::runAction(const QString& name) {
         a->trigger();
 }
 
+bool TfrmMain::hasWindow(const QString& actionName) const {
+    const int kind = TclassNameChange::instance().FormKind(actionName);
+    return kind == Tclass_ctr_form::KindClose || kind == Tclass_ctr_form::KindHomePage ||
+           bool(WindowRegistry::windowFor(kind));
+}
+
 void TfrmMain::refreshActionStates() {
-    const TclassNameChange& registry = TclassNameChange::instance();
-    for (QAction* a : std::as_const(m_actions)) {
-        const int kind = registry.FormKind(a->objectName());
-        const bool available = kind == Tclass_ctr_form::KindClose ||
-                               kind == Tclass_ctr_form::KindHomePage ||
-                               bool(WindowRegistry::windowFor(kind));
-        setAvailability(a, available, a->text());
-    }
-    setAvailability(m_statTableAction,
-                    bool(WindowRegistry::namedWindow(QStringLiteral("TfrmStat_mx3_1"))),
-                    m_statTableAction->text());
+    for (QAction* a : std::as_const(m_actions))
+        setAvailability(a, hasWindow(a->objectName()), a->text());
+    for (auto it = m_namedActions.cbegin(); it != m_namedActions.cend(); ++it)
+        setAvailability(it.value(), bool(WindowRegistry::namedWindow(it.key())),
+                        it.value()->text());
+    fillMenus();
 }
 
 void TfrmMain::setStatusPanel(int index, const QString& text) {
@@ -254,9 +295,8 @@ void TfrmMain::ActionDispatcher(QAction* action) {
     }
 }
 
-void TfrmMain::openStatTable() {
-    if (const WindowFactory factory =
-            WindowRegistry::namedWindow(QStringLiteral("TfrmStat_mx3_1"))) {
+void TfrmMain::openNamedWindow(const QString& className) {
+    if (const WindowFactory factory = WindowRegistry::namedWindow(className)) {
         if (QWidget* window = factory(*this))
             TclassFormBase::ShowFormModal(window);
     }

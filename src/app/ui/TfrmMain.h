@@ -7,6 +7,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QToolBar;
 class ScrollingNotice;
 
@@ -37,8 +38,17 @@ public:
     QString statusPanel(int index) const;
     ScrollingNotice* notice() const { return m_notice; }
     QToolBar* toolBar() const { return m_toolBar; }
+    // The menu of a group of MenuGroups() ("日常业务", ...), or null.
+    QMenu* menu(const QString& group) const { return m_menus.value(group); }
+    // The action that opens a named window ("TfrmStat_mx3_1"), or null.
+    QAction* namedWindowAction(const QString& className) const {
+        return m_namedActions.value(className);
+    }
+    // Whether the window an action opens exists (close and home page always do).
+    bool hasWindow(const QString& actionName) const;
 
-    // Enables the actions whose windows exist and disables the others, with a tool tip.
+    // Enables the actions whose windows exist and disables the others, with a tool tip; the
+    // menus hold the actions whose windows exist.
     void refreshActionStates();
 
     // The login runs when the window is first shown unless switched off.
@@ -62,16 +72,20 @@ protected:
 private:
     void createActions();
     void createToolBar();
+    void createMenus();
+    void fillMenus();
     void createStatusBar();
     void setUpNotice();
     void showHomePage();
-    void openStatTable();
+    void openNamedWindow(const QString& className);
 
     QMdiArea* m_mdi = nullptr;
     ScrollingNotice* m_notice = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_panels[3] = {};
     QHash<QString, QAction*> m_actions;
+    QHash<QString, QAction*> m_namedActions;
+    QHash<QString, QMenu*> m_menus;
     QAction* m_statTableAction = nullptr;
     QPointer<QWidget> m_homePage;
     bool m_loginOnShow = true;

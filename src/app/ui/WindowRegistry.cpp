@@ -1,9 +1,19 @@
 #include "app/ui/WindowRegistry.h"
 
 #include "app/ui/TfrmCwjz.h"
+#include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmWelcome.h"
+#include "leasing/ui/TenantDialog.h"
+#include "leasing/ui/TfrmEdit_zj.h"
+#include "leasing/ui/TfrmRz.h"
+#include "leasing/ui/TfrmRz1.h"
+#include "billing/ui/TfrmAbnormalUsage.h"
+#include "billing/ui/TfrmBatchReading.h"
+#include "billing/ui/TfrmOperation.h"
+#include "billing/ui/TfrmSf.h"
 #include "leasing/ui/TfrmSfTf1.h"
 #include "leasing/ui/TfrmTf_sub.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
@@ -83,9 +93,23 @@ void registerProgramWindows() {
     registerWindow(109, make<TfrmKzt>());
     registerWindow(110, make<TfrmQry1>());
     registerWindow(111, make<TfrmCwjz>());
+    registerHomePage({make<TfrmMain_tp>(), [](QWidget* page) {
+                          static_cast<TfrmMain_tp*>(page)->RefreshHomeCounters();
+                      }});
+    registerWindow(7, make<TfrmAbnormalUsage>());
+    registerWindow(9, make<TfrmBatchReading>());
+    registerWindow(27, make<TfrmOperation>());
+    registerWindow(28, make<TfrmSf>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
+    registerWindow(26, make<TfrmRz1>());
+    // Opened for the room or bill the caller has made current (Picked::room(), cdsCb).
+    registerNamedWindow(QStringLiteral("TfrmRz"), make<TfrmRz>());
+    registerNamedWindow(QStringLiteral("TfrmHdh"), make<TfrmHdh>());
+    registerNamedWindow(QStringLiteral("TfrmHzh"), make<TfrmHzh>());
+    registerNamedWindow(QStringLiteral("TfrmEdit_zj"), make<TfrmEdit_zj>());
+
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
     registerWindow(1, make<TfrmClient1>());
@@ -93,17 +117,18 @@ void registerProgramWindows() {
     // Check-out of the room the rooms window picked (Picked::room()): readings, then settlement.
     registerNamedWindow(QStringLiteral("TfrmTf_sub"), make<TfrmTf_sub>());
 
+    registerNamedWindow(QStringLiteral("TfrmHelp"), [](TfrmMain& main) -> QWidget* {
+        return new TfrmHelp(QStringLiteral("操作步骤"), &main);
+    });
+
     // Each further window is registered here with one line, for example
     //     registerWindow(27, make<TfrmOperation>());
     // Kinds still without a window: 2 TfrmStat_mx, 35 TfrmBaseinfo (operators),
-    // 5 TfrmSystem2, 26 TfrmRz1, 27
-    // TfrmOperation, 28 TfrmSf, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
+    // 5 TfrmSystem2, 40 42 43 TfrmSmallForm (42 is also the backup dialog shown
     // when the main window closes), 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf,
     // 112 TfrmSf1, 113 TfrmQry_rz.
     // The twelve-month table of the tool bar:
     //     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
-    // The home page:
-    //     registerHomePage({make<TfrmMain_tp>(), [](QWidget* p) { ... }});
 }
 
 } // namespace WindowRegistry

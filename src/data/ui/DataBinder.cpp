@@ -1,6 +1,8 @@
 #include "data/ui/DataBinder.h"
 
 #include "data/Dataset.h"
+#include "data/ui/AmountEdit.h"
+#include "services/AmountText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+
+#include <cmath>
 
 DataBinder::DataBinder(Dataset* ds, QObject* parent) : QObject(parent), m_ds(ds) {
     connect(ds, &Dataset::currentRowChanged, this, &DataBinder::refresh);
@@ -27,11 +31,17 @@ DataBinder::DataBinder(Dataset* ds, QObject* parent) : QObject(parent), m_ds(ds)
 
 void DataBinder::bind(QWidget* control, const QString& field) {
     m_bindings.append({control, field});
-    if (auto* e = qobject_cast<QLineEdit*>(control))
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
         connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) { store(e, t); });
-    else if (auto* d = qobject_cast<QDateEdit*>(control))
+        if (auto* amount = qobject_cast<AmountEdit*>(control))
+            connect(amount, &AmountEdit::amountLeft, this,
+                    [this, amount](const QString& t) { store(amount, t); });
+    } else if (auto* d = qobject_cast<QDateEdit*>(control)) {
+        // A field without a date shows an empty box, not the box's earliest date.
+        if (d->specialValueText().isEmpty())
+            d->setSpecialValueText(QStringLiteral(" "));
         connect(d, &QDateEdit::dateChanged, this, [this, d](const QDate& v) { store(d, v); });
-    else if (auto* c = qobject_cast<QCheckBox*>(control))
+    } else if (auto* c = qobject_cast<QCheckBox*>(control))
         connect(c, &QCheckBox::toggled, this, [this, c](bool v) { store(c, v); });
     else if (auto* cb = qobject_cast<QComboBox*>(control)) {
         connect(cb, &QComboBox::currentIndexChanged, this, [this, cb](int) {
@@ -73,9 +83,18 @@ void DataBinder::show(const Binding& b) {
         return;
     m_showing = true;
     const QVariant v = m_ds->isOpen() && m_ds->row() >= 0 ? m_ds->value(b.field) : QVariant();
-    if (auto* e = qobject_cast<QLineEdit*>(b.control.data())) {
-        e->setText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
-                                                   : v.toString());
+    if (auto* amount = qobject_cast<AmountEdit*>(b.control.data())) {
+        // Stored amounts show as the box keeps them; a text that is no amount shows as it is.
+        const std::optional<double> value = v.typeId() == QMetaType::Double
+                                                ? std::optional<double>(v.toDouble())
+                                                : AmountText::parse(v.toString());
+        amount->setText(value ? AmountText::format(*value) : v.toString());
+    } else if (auto* e = qobject_cast<QLineEdit*>(b.control.data())) {
+        // Large numbers without an exponent, as they were typed.
+        const double d = v.toDouble();
+        e->setText(v.typeId() != QMetaType::Double ? v.toString()
+                   : std::fabs(d) < 1e15           ? QString::number(d, 'g', 15)
+                                                   : QString::number(d, 'f', 0));
     } else if (auto* d = qobject_cast<QDateEdit*>(b.control.data())) {
         const QDate date = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
         d->setDate(date.isValid() ? date : d->minimumDate());

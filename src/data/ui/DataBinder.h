@@ -9,8 +9,9 @@ class QWidget;
 
 // Binds input controls to fields of a dataset: each control shows the field of the current row
 // and writes back what the operator types (which puts the dataset into edit state).
-// Supported: QLineEdit, QDateEdit, QCheckBox, QComboBox (item data as the stored key when
-// present, else the text), QSpinBox, QDoubleSpinBox, QPlainTextEdit.
+// Supported: QLineEdit (an AmountEdit also stores the text its leaving rule makes), QDateEdit,
+// QCheckBox, QComboBox (item data as the stored key when present, else the text), QSpinBox,
+// QDoubleSpinBox, QPlainTextEdit.
 class DataBinder : public QObject {
     Q_OBJECT
 public:

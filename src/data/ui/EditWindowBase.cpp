@@ -7,9 +7,11 @@
 #include "data/ui/DataBinder.h"
 #include "data/ui/DmWidgets.h"
 #include "services/ExcelExport.h"
+#include "services/Prompt.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -23,9 +25,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 EditWindowBase::EditWindowBase(QWidget* parent) : QDialog(parent) {
     const RuntimeSettings& s = RuntimeSettings::instance();
     m_formKind = s.formKind;
+    setProperty("formKind", m_formKind); // sizes are remembered per page
     m_kindBefore = s.previousFormKind;
     setWindowTitle(s.formCaption);
 
@@ -130,9 +135,19 @@ void EditWindowBase::runCommand(Command command) {
     case Command::Export:
         onExport();
         break;
-    case Command::Save:
+    case Command::Save: {
+        // The id of the record being saved, to find it again in the reopened list.
+        const QVariant id = m_ds && m_ds->isOpen() && m_ds->row() >= 0 &&
+                                    m_ds->fieldIndex(QStringLiteral("id")) >= 0
+                                ? m_ds->value(QStringLiteral("id"))
+                                : QVariant();
+        const bool wasEditing = isEditing();
         onSave();
+        if (wasEditing && !isEditing() && !id.isNull() && !m_ds->locate(QStringLiteral("id"), id) &&
+            revealSavedRecord(id))
+            m_ds->locate(QStringLiteral("id"), id);
         break;
+    }
     case Command::Cancel:
         onCancel();
         break;
@@ -141,6 +156,33 @@ void EditWindowBase::runCommand(Command command) {
         break;
     }
     DmWidgets::EnableMenuItems(m_menu, m_buttons[Command::New]->isEnabled());
+}
+
+bool EditWindowBase::revealSavedRecord(const QVariant&) {
+    showInfo(QStringLiteral("记录已保存，但它不符合当前的查询条件，所以不在列表中显示。"));
+    return false;
+}
+
+QString EditWindowBase::askToSaveText() {
+    return QStringLiteral("当前记录已修改，是否保存？");
+}
+
+QSize EditWindowBase::sizeHint() const {
+    QSize hint = QDialog::sizeHint();
+    if (!m_model)
+        return hint;
+    // The grid takes three fifths of the body and the panel two; enough that neither the
+    // list's columns nor the panel's boxes are cut.
+    int columns = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!m_grid->isColumnHidden(c))
+            columns += m_grid->columnWidth(c);
+    const int gridNeed = columns + 2 * m_grid->frameWidth() + 20; // 20: the scroll bar
+    const int panelNeed = m_panel->sizeHint().width();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int body = std::max(gridNeed * 5 / 3, panelNeed * 5 / 2) + 12;
+    hint.setWidth(std::max(hint.width(), body + margins.left() + margins.right()));
+    return hint;
 }
 
 void EditWindowBase::onExport() {
@@ -170,9 +212,14 @@ void EditWindowBase::FocusField(const QString& field) {
 
 void EditWindowBase::SetFieldEnabled(const QString& field, bool enabled) {
     if (QWidget* w = control(field)) {
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
             e->setReadOnly(!enabled);
-        else
+            // A box that ignores typing looks like one: the background of the window.
+            QPalette palette = e->palette();
+            palette.setBrush(QPalette::Base,
+                             enabled ? QApplication::palette(e).base() : palette.window());
+            e->setPalette(palette);
+        } else
             w->setEnabled(enabled);
     }
 }
@@ -251,6 +298,20 @@ bool EditWindowBase::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void EditWindowBase::reject() {
+    // Escape and the close box come here; the typing is not thrown away unasked.
+    if (m_askToSave && isEditing()) {
+        if (askYesNo(askToSaveText())) {
+            runCommand(Command::Save);
+            if (isEditing())
+                return; // refused: the message has been shown, the record stays open
+        } else {
+            runCommand(Command::Cancel);
+        }
+    }
+    QDialog::reject();
 }
 
 void EditWindowBase::done(int result) {

@@ -22,7 +22,8 @@ class QVBoxLayout;
 // 新增 / 编辑 / 删除 / 导出 / 刷新 are enabled; editing, the input panel, 保存 and 取消. The
 // controls that switch carry the window's form kind as their "tag", so the data module's
 // toggle flips exactly those. Enter moves to the next box (memo boxes keep it). The window
-// restores the form kind that was current before it when it goes.
+// restores the form kind that was current before it when it goes. A record saved stays the
+// current row of the list, also when the list's filter would leave it out.
 class EditWindowBase : public QDialog, public RecordEditView {
     Q_OBJECT
 public:
@@ -46,6 +47,16 @@ public:
     // Runs a command as its button does, then gives the pop-up menu the state of 新增.
     void runCommand(Command command);
 
+    // What the window needs to show its whole list beside the panel.
+    QSize sizeHint() const override;
+
+    // Escape or closing while a record is being edited asks whether to save it (on by
+    // default). Windows whose closing must write nothing switch it off.
+    void setAskToSaveOnClose(bool on) { m_askToSave = on; }
+    bool asksToSaveOnClose() const { return m_askToSave; }
+    static QString askToSaveText();
+    void reject() override;
+
     void ToggleEditControls() override;
     void FocusField(const QString& field) override;
     void SetFieldEnabled(const QString& field, bool enabled) override;
@@ -58,6 +69,9 @@ protected:
     virtual void onSave() {}
     virtual void onCancel() {}
     virtual void onRefresh() {}
+    // A record just saved is not in the list (it falls outside the list's filter): widen the
+    // filter so that it is, and return true when done. By default the operator is told.
+    virtual bool revealSavedRecord(const QVariant& id);
 
     // Shows `ds` in the grid through `model` (taken over).
     void setDataset(Dataset* ds, DatasetModel* model);
@@ -95,5 +109,6 @@ private:
     QHash<QObject*, QString> m_fieldOf;
     QHash<QObject*, LeaveRule> m_leaveRules;
     bool m_editingShown = false;
+    bool m_askToSave = true;
     bool m_syncingRow = false;
 };

@@ -3,6 +3,7 @@
 #include "data/Guarded.h"
 #include "data/TDM.h"
 #include "masterdata/ui/TfrmSel_fw.h"
+#include "data/ui/AmountEdit.h"
 #include "reports/DatasetReportData.h"
 #include "reports/ui/PrintTemplate.h"
 
@@ -118,12 +119,8 @@ QWidget* TfrmBaseinfo::makeBox(const BaseinfoField& field) {
         e->setReadOnly(true);
         return e;
     }
-    case Input::Amount: {
-        auto* e = new QLineEdit(panel);
-        e->setAlignment(Qt::AlignRight);
-        setLeaveRule(e, LeaveRule::Amount);
-        return e;
-    }
+    case Input::Amount:
+        return new AmountEdit(panel);
     case Input::IdNumber: {
         auto* e = new QLineEdit(panel);
         setLeaveRule(e, LeaveRule::IdNumber);
@@ -213,6 +210,19 @@ void TfrmBaseinfo::onRefresh() {
         return;
     }
     BaseinfoPages::Refresh(*m_page);
+}
+
+bool TfrmBaseinfo::revealSavedRecord(const QVariant& id) {
+    if (!m_page || !m_page->dateFilter)
+        return EditWindowBase::revealSavedRecord(id);
+    // An expense dated outside the period would vanish on saving: the period grows to hold it.
+    const ExpenseFilter wider = BaseinfoPages::ExpenseFilterShowing(
+        {m_start->date(), m_end->date(), m_title->text()}, id.toLongLong());
+    m_start->setDate(wider.start);
+    m_end->setDate(wider.end);
+    m_title->setText(wider.title);
+    runQuery();
+    return true;
 }
 
 void TfrmBaseinfo::runQuery() {

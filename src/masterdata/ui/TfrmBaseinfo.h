@@ -3,6 +3,9 @@
 #include "data/ui/EditWindowBase.h"
 #include "masterdata/BaseinfoPages.h"
 
+#include <functional>
+#include <optional>
+
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +42,7 @@ protected:
     void onSave() override;
     void onCancel() override;
     void onRefresh() override;
+    bool revealSavedRecord(const QVariant& id) override;
 
 private:
     void buildPanel();

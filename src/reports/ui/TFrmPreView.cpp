@@ -2,6 +2,7 @@
 
 #include "reports/ReportRenderer.h"
 #include "services/AppPaths.h"
+#include "services/Clock.h"
 #include "services/Prompt.h"
 
 #include <QApplication>
@@ -446,24 +447,33 @@ void TFrmPreView::printReport() {
         showInfo(QStringLiteral("无法打印到 %1").arg(printer.printerName()));
 }
 
-void TFrmPreView::exportPdf() {
-    if (m_report.isEmpty())
-        return;
+QString TFrmPreView::suggestedPdfPath() const {
+    // The document and the day, so that one export does not replace another's file.
     QString base = QFileInfo(m_report.name).completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("report");
+    return AppPaths::path(AppFile::ExportDir,
+                          base + QLatin1Char('-') +
+                              Clock::today().toString(QStringLiteral("yyyy-MM-dd")) +
+                              QStringLiteral(".pdf"));
+}
+
+void TFrmPreView::exportPdf() {
+    if (m_report.isEmpty())
+        return;
     QDir().mkpath(AppPaths::path(AppFile::ExportDir));
-    const QString suggested = AppPaths::path(AppFile::ExportDir, base + QStringLiteral(".pdf"));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), suggested,
-                                                      QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出PDF"), suggestedPdfPath(), QStringLiteral("PDF 文件 (*.pdf)"));
     if (!path.isEmpty())
         exportPdfTo(path);
 }
 
 bool TFrmPreView::exportPdfTo(const QString& path) {
     QString error;
-    if (ReportRenderer::writePdf(m_report, path, &error))
+    if (ReportRenderer::writePdf(m_report, path, &error)) {
+        showInfo(QStringLiteral("已导出PDF文件：") + QDir::toNativeSeparators(path));
         return true;
+    }
     showInfo(error);
     return false;
 }

@@ -36,7 +36,10 @@ public:
     ZoomMode zoomMode() const { return m_mode; }
 
     // Writes the report to `path`; tells the operator when that fails.
+    // Writes the PDF and tells the operator where it is.
     bool exportPdfTo(const QString& path);
+    // What 导出PDF proposes: <data folder>/export/<document>-<yyyy-MM-dd>.pdf.
+    QString suggestedPdfPath() const;
 
 public slots:
     void fitPage();

@@ -2,6 +2,7 @@
 
 #include "services/Prompt.h"
 
+class QMessageBox;
 class QWidget;
 
 // Prompt shown as modal message boxes over the active window.
@@ -10,4 +11,7 @@ public:
     void information(const QString& text) override;
     bool yesNo(const QString& text) override;
     bool okCancel(const QString& text) override;
+
+    // Gives a message box a width at which its title reads in full.
+    static void widen(QMessageBox& box);
 };

@@ -1,6 +1,7 @@
 #include "services/ui/TclassFormBase.h"
 
 #include "data/Dataset.h"
+#include "services/ui/WindowSizes.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -13,14 +14,15 @@ int ShowFormModal(QWidget* form, const QString& caption) {
     if (!caption.isEmpty())
         form->setWindowTitle(caption);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
+    WindowSizes::restore(form);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        form->adjustSize();
         form->move(area.center() - form->rect().center());
     }
     int result = 0;
     if (auto* dialog = qobject_cast<QDialog*>(form)) {
         result = dialog->exec();
+        WindowSizes::remember(dialog);
     } else {
         form->setWindowModality(Qt::ApplicationModal);
         form->show();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "masterdata/Picked.h"
+
+#include <QString>
+
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+// Small pieces the leasing windows share.
+namespace LeaseWidgets {
+
+QDateEdit* dateEdit(QWidget* parent);
+// A right-aligned box for an amount or a meter reading.
+QLineEdit* amountEdit(QWidget* parent);
+// A read-only box.
+QLineEdit* shownEdit(QWidget* parent);
+
+// A custom fee or meter name followed by `suffix`; `fallback` when no name is set.
+QString caption(const QString& name, const QString& fallback, const QString& suffix);
+
+// Opens the client picker modally; the client chosen, or an invalid one.
+PickedClient pickClient(QWidget* parent);
+
+} // namespace LeaseWidgets
