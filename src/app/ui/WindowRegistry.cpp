@@ -14,6 +14,8 @@
 #include "leasing/ui/TfrmEdit_zj.h"
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
+#include "leasing/ui/TfrmSfTf1.h"
+#include "leasing/ui/TfrmTf_sub.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
@@ -113,6 +115,9 @@ void registerProgramWindows() {
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
     registerWindow(1, make<TfrmClient1>());
+    registerWindow(87, make<TfrmSfTf1>());
+    // Check-out of the room the rooms window picked (Picked::room()): readings, then settlement.
+    registerNamedWindow(QStringLiteral("TfrmTf_sub"), make<TfrmTf_sub>());
 
     registerNamedWindow(QStringLiteral("TfrmHelp"), [](TfrmMain& main) -> QWidget* {
         return new TfrmHelp(QStringLiteral("操作步骤"), &main);
@@ -123,7 +128,7 @@ void registerProgramWindows() {
 
     // Kinds still without a window: 35 TfrmBaseinfo (operators), 5 TfrmSystem2, 40 42 43
     // TfrmSmallForm (42 is also the backup dialog shown when the main window closes),
-    // 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz.
+    // 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz.
 }
 
 } // namespace WindowRegistry

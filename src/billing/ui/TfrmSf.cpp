@@ -288,3 +288,8 @@ void TfrmSf::takePayment() {
         m_payment->CancelPayment();
     setEditing(false);
 }
+
+void TfrmSf::setRoomCode(const QString& code) {
+    m_search->setText(code);
+    guarded([this] { m_payment->Query(m_search->text(), m_searchDisplay->text()); });
+}
