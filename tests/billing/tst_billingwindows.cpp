@@ -150,7 +150,12 @@ void TestBillingWindows::paymentDialogStoresTheAmountTyped() {
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TfrmSf_sub*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        type(dialog->receivedEdit(), typed);
+        // Key by key, as an input method delivers full-width text.
+        AmountEdit* box = dialog->receivedEdit();
+        box->setFocus();
+        box->selectAll();
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
         dialog->okButton()->click();
         shown = dialog->receivedEdit()->text();
         if (dialog->isVisible())
