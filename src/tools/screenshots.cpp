@@ -24,6 +24,7 @@
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
 #include "data/Transaction.h"
+#include "data/ui/AmountEdit.h"
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
 #include "masterdata/Picked.h"

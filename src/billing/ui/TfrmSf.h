@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class AmountEdit;
 class DataBinder;
 class DatasetModel;
 class Payment;
@@ -28,7 +29,7 @@ public:
 
 private:
     void setEditing(bool editing);
-    void chargeLeft(QLineEdit* edit);
+    void chargeLeft(AmountEdit* edit);
 
     TDM& m_dm;
     Payment* m_payment = nullptr;
