@@ -77,10 +77,12 @@ QString DatasetModel::displayText(int row, int column) const {
     const int f = fieldColumn(column);
     if (f < 0)
         return {};
-    const QVariant v = m_ds->valueAt(row, f);
+    return formatted(m_ds->valueAt(row, f), m_visible[column].format);
+}
+
+QString DatasetModel::formatted(const QVariant& v, const QString& format) {
     if (v.isNull())
         return {};
-    const QString& format = m_visible[column].format;
     if (format == QLatin1String("check"))
         return {};
     if (format == QLatin1String("date"))

@@ -40,6 +40,8 @@ public:
 
     // The text a grid cell shows.
     QString displayText(int row, int column) const;
+    // A value as a cell with `format` shows it.
+    static QString formatted(const QVariant& value, const QString& format);
 
 private:
     int fieldColumn(int column) const;

@@ -119,6 +119,8 @@ private slots:
     void shell();
     void shortcuts_data();
     void shortcuts();
+    void dispatchWaitsUntilTheWindowCloses_data();
+    void dispatchWaitsUntilTheWindowCloses();
     void missingWindowIsDisabled();
     void toolBarButtonWithOwnCaption();
     void menuHoldsEveryRegisteredAction();
@@ -207,6 +209,53 @@ void TestMainWindow::shortcuts() {
     QCOMPARE(RuntimeSettings::instance().formKind, 68); // handed back when the window closed
     QCOMPARE(main.statusPanel(0), QStringLiteral("当前窗体：") + caption);
     main.setLoginOnShow(false);
+    main.hide();
+}
+
+void TestMainWindow::dispatchWaitsUntilTheWindowCloses_data() {
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("dialog") << true;
+    QTest::newRow("plain window") << false;
+}
+
+void TestMainWindow::dispatchWaitsUntilTheWindowCloses() {
+    QFETCH(bool, dialog);
+    Fixture f;
+    QPointer<QWidget> opened;
+    WindowRegistry::registerWindow(27, [&](TfrmMain& main) -> QWidget* {
+        opened = dialog ? new QDialog(&main) : new QWidget(&main);
+        return opened;
+    });
+    RuntimeSettings::instance().formKind = 68;
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    bool wasModal = false, wasOwnWindow = false, closed = false;
+    int kindWhileOpen = 0, kindAfterAWhile = 0;
+    QTimer::singleShot(0, &main, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        wasModal = w && w == opened;
+        wasOwnWindow =
+            w && w->isWindow() && w->isVisible() && w->windowTitle() == QStringLiteral("每月抄表");
+        kindWhileOpen = RuntimeSettings::instance().formKind;
+        QTest::qWait(50); // the window stays; nothing hands the kind back meanwhile
+        kindAfterAWhile = RuntimeSettings::instance().formKind;
+        if (w) {
+            closed = true;
+            w->close();
+        }
+    });
+    main.runAction(QStringLiteral("act_sf_cb"));
+    QVERIFY(closed);
+    QVERIFY(wasModal);
+    QVERIFY(wasOwnWindow);
+    QCOMPARE(kindWhileOpen, 27);
+    QCOMPARE(kindAfterAWhile, 27);
+    QCOMPARE(RuntimeSettings::instance().formKind, 68); // handed back once closed
+    QVERIFY(opened.isNull());                           // and the window freed
+    QCOMPARE(main.statusPanel(0), QStringLiteral("当前窗体：每月抄表"));
     main.hide();
 }
 

@@ -289,11 +289,9 @@ void TfrmMain::ActionDispatcher(QAction* action) {
     }
     if (const WindowFactory factory = WindowRegistry::windowFor(d.formKind)) {
         if (QWidget* window = factory(*this)) {
+            // Returns once the window is closed and freed; only then is the kind handed back.
             TclassFormBase::ShowFormModal(window, d.windowTitle);
-            // Every dispatched window hands the form kind back when it is gone, so windows
-            // that read it (the dictionary editor, the small dialog) never see a stale kind.
-            RuntimeSettings& settings = RuntimeSettings::instance();
-            settings.formKind = settings.previousFormKind;
+            Tclass_ctr_form::End();
         }
     }
 }
