@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev sqlite3 libicu-dev libxlsxwriter-dev libarchive-dev
     fonts-noto-cjk xvfb xauth poppler-utils
     qt6-translations-l10n
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()
