@@ -83,6 +83,8 @@ QString DatasetModel::displayText(int row, int column) const {
     const QString& format = m_visible[column].format;
     if (format == QLatin1String("check"))
         return {};
+    if (format == QLatin1String("mask"))
+        return QStringLiteral("******");
     if (format == QLatin1String("date"))
         return v.toString().left(10);
     if (format.startsWith(QLatin1String("0"))) {
