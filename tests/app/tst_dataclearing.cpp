@@ -10,7 +10,12 @@ class TestDataClearing : public QObject {
 private slots:
     void clearingEmptiesTheTablesAndIdsGoOnBeyondKeptOnes() {
         ConnectedHome h;
-        h.exec(QStringLiteral("insert into baseinfo(id, flag, code) values(21, 13, '复式')"));
+        // The starting records (ids up to 22) are kept as they are.
+        const QString kept =
+            h.scalar(QStringLiteral("select group_concat(x) from (select id || ifnull(code, '') as "
+                                    "x from baseinfo where id<=22 order by id)"))
+                .toString();
+        QVERIFY(!kept.isEmpty());
         h.exec(QStringLiteral("insert into baseinfo(id, flag, code) values(40, 4, 'A1#101')"));
         const qint64 lease = h.dm.NextId(QStringLiteral("client_into"));
         h.exec(
@@ -26,8 +31,10 @@ private slots:
         for (const QString& table : DataClearing::clearedTables())
             QCOMPARE(h.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt(), 0);
         QCOMPARE(h.scalar(QStringLiteral("select count(*) from baseinfo where id>22")).toInt(), 0);
-        QCOMPARE(h.scalar(QStringLiteral("select code from baseinfo where id=21")).toString(),
-                 QStringLiteral("复式"));
+        QCOMPARE(h.scalar(QStringLiteral("select group_concat(x) from (select id || ifnull(code, "
+                                         "'') as x from baseinfo where id<=22 order by id)"))
+                     .toString(),
+                 kept);
         QCOMPARE(
             h.scalar(QStringLiteral("select count(*) from baseinfo where code='system'")).toInt(),
             1);

@@ -64,7 +64,8 @@ QStringList keptCopies(const TestHome& home) {
         .entryList({QStringLiteral("before-restore-*.db")}, QDir::Files);
 }
 
-void addOperator(TestHome& home, const QString& code) {
+void addOperator(TestHome& home, QString code) {
+    code.replace(QLatin1String("'"), QLatin1String("''"));
     home.exec(QStringLiteral("insert into baseinfo(id, flag, code) values((select max(id)+1 from "
                              "baseinfo), 9, '%1')")
                   .arg(code));

@@ -104,12 +104,12 @@ private slots:
         f.addOperator(QStringLiteral("li"), QStringLiteral("secret"));
         BaseinfoListModel model(&f.ds, operators());
         int column = -1;
-        for (int c = 0; c < model.columnCount(); ++c)
-            if (model.headerData(c, Qt::Horizontal).toString() == QLatin1String("密码"))
+        for (int c = 0; c < model.columns().size(); ++c)
+            if (model.columns()[c].caption == QLatin1String("密码"))
                 column = c;
         QVERIFY(column >= 0);
         QVERIFY(f.ds.locate(QStringLiteral("code"), QStringLiteral("li")));
-        const QString shown = model.data(model.index(f.ds.row(), column)).toString();
+        const QString shown = model.data(model.index(f.ds.row(), column), Qt::DisplayRole).toString();
         QCOMPARE(shown, QStringLiteral("******"));
     }
 };
