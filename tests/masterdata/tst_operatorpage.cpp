@@ -105,11 +105,12 @@ private slots:
         BaseinfoListModel model(&f.ds, operators());
         int column = -1;
         for (int c = 0; c < model.columns().size(); ++c)
-            if (model.columns()[c].caption == QLatin1String("密码"))
+            if (model.columns()[c].caption == QStringLiteral("密码"))
                 column = c;
         QVERIFY(column >= 0);
         QVERIFY(f.ds.locate(QStringLiteral("code"), QStringLiteral("li")));
-        const QString shown = model.data(model.index(f.ds.row(), column), Qt::DisplayRole).toString();
+        const QString shown =
+            model.data(model.index(f.ds.row(), column), Qt::DisplayRole).toString();
         QCOMPARE(shown, QStringLiteral("******"));
     }
 };
