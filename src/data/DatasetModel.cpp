@@ -85,6 +85,8 @@ QString DatasetModel::formatted(const QVariant& v, const QString& format) {
         return {};
     if (format == QLatin1String("check"))
         return {};
+    if (format == QLatin1String("mask"))
+        return QStringLiteral("******");
     if (format == QLatin1String("date"))
         return v.toString().left(10);
     if (format.startsWith(QLatin1String("0"))) {

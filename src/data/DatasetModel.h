@@ -12,7 +12,8 @@ struct ColumnSpec {
     QString field;
     int width = 80;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    // "" as read, "0.00" fixed decimals, "date" yyyy-mm-dd, "check" a check box for 0/1
+    // "" as read, "0.00" fixed decimals, "date" yyyy-mm-dd, "check" a check box for 0/1,
+    // "mask" stars in place of any value that is not null (passwords)
     QString format;
     bool visible = true;
     bool editable = false;

@@ -1,7 +1,9 @@
 #include "PromptRecorder.h"
 #include "TestHome.h"
 
+#include "app/LoginCheck.h"
 #include "app/MainActions.h"
+#include "app/Rights.h"
 #include "app/TclassNameChange.h"
 #include "app/ui/LauncherWindow.h"
 #include "app/ui/ScrollingNotice.h"
@@ -122,6 +124,8 @@ private slots:
     void dispatchWaitsUntilTheWindowCloses_data();
     void dispatchWaitsUntilTheWindowCloses();
     void missingWindowIsDisabled();
+    void windowWithoutRightIsDisabled();
+    void emptyPasswordIsNoticedAfterLogin();
     void toolBarButtonWithOwnCaption();
     void menuHoldsEveryRegisteredAction();
     void loginDialog();
@@ -149,6 +153,7 @@ void TestMainWindow::cleanup() {
     WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmStat_mx3_1"));
     WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmHelp"));
     WindowRegistry::registerHomePage({});
+    Rights::Session::current().grantAll();
 }
 
 void TestMainWindow::shell() {
@@ -285,6 +290,58 @@ void TestMainWindow::missingWindowIsDisabled() {
     QVERIFY(reading->isEnabled());
     QTest::keyClick(&main, Qt::Key_F2);
     QCOMPARE(g_opened.size(), 1);
+    main.hide();
+}
+
+void TestMainWindow::windowWithoutRightIsDisabled() {
+    Fixture f;
+    PromptRecorder prompt;
+    f.home.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand1, is_field2) "
+                               "values(900, 9, 'li', 'pw', 'True')"));
+    registerStandIn(27);
+    registerStandIn(28);
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(LoginCheck::Confirm(*f.dm, QStringLiteral("li"), QStringLiteral("pw"), {}).outcome,
+             LoginCheck::Outcome::Accepted);
+    main.refreshActionStates();
+
+    QAction* reading = main.action(QStringLiteral("act_sf_cb"));
+    QVERIFY(!reading->isEnabled());
+    QVERIFY(reading->toolTip().contains(QStringLiteral("没有“每月抄表”权限")));
+    QTest::keyClick(&main, Qt::Key_F2);
+    QVERIFY(g_opened.isEmpty());
+    // Another window's button runs the action anyway: the dispatcher says no.
+    main.ActionDispatcher(reading);
+    QVERIFY(g_opened.isEmpty());
+    QCOMPARE(prompt.texts.last(), QStringLiteral("没有“每月抄表”权限"));
+
+    QAction* charging = main.action(QStringLiteral("act_sf"));
+    QVERIFY(charging->isEnabled());
+    main.ActionDispatcher(charging);
+    QCOMPARE(g_opened.size(), 1);
+    QCOMPARE(g_opened[0].kind, 28);
+    main.hide();
+}
+
+void TestMainWindow::emptyPasswordIsNoticedAfterLogin() {
+    Fixture f;
+    f.home.exec(QStringLiteral("update cs set iszc=1"));
+    registerStandIn(40);
+    PromptRecorder prompt;
+    prompt.answers = {true};
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    onNextModal<TLoadForm>(
+        [](TLoadForm* login) { QTest::mouseClick(login->okButton(), Qt::LeftButton); });
+    main.startSession();
+    QCOMPARE(prompt.texts, QStringList{LoginCheck::emptyPasswordNotice()});
+    QCOMPARE(g_opened.size(), 1);
+    QCOMPARE(g_opened[0].kind, 40);
     main.hide();
 }
 

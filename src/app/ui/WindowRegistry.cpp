@@ -1,10 +1,13 @@
 #include "app/ui/WindowRegistry.h"
 
+#include "app/Rights.h"
+
 #include "app/ui/TfrmCwjz.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
+#include "app/ui/TfrmSmallForm.h"
 #include "app/ui/TfrmWelcome.h"
 #include "billing/ui/TfrmAbnormalUsage.h"
 #include "billing/ui/TfrmBatchReading.h"
@@ -66,6 +69,9 @@ void unregisterWindow(int formKind) {
     byKind().remove(formKind);
 }
 WindowFactory windowFor(int formKind) {
+    // A window the operator has no right to is not there for them.
+    if (!Rights::Session::current().mayOpenKind(formKind))
+        return {};
     return byKind().value(formKind);
 }
 
@@ -76,7 +82,19 @@ void unregisterNamedWindow(const QString& className) {
     byName().remove(className);
 }
 WindowFactory namedWindow(const QString& className) {
+    if (!Rights::Session::current().mayOpenWindow(className))
+        return {};
     return byName().value(className);
+}
+
+QString deniedText(int formKind) {
+    const Rights::Right* r = Rights::forKind(formKind);
+    return r && !Rights::Session::current().has(*r) ? Rights::deniedText(*r) : QString();
+}
+
+QString deniedWindowText(const QString& className) {
+    const Rights::Right* r = Rights::forWindow(className);
+    return r && !Rights::Session::current().has(*r) ? Rights::deniedText(*r) : QString();
 }
 
 void registerHomePage(const HomePage& page) {
@@ -103,7 +121,7 @@ void registerProgramWindows() {
     registerWindow(27, make<TfrmOperation>());
     registerWindow(28, make<TfrmSf>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
-    for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
+    for (int kind : {4, 8, 16, 17, 18, 35, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
     registerWindow(26, make<TfrmRz1>());
     // Opened for the room or bill the caller has made current (Picked::room(), cdsCb).
@@ -126,8 +144,11 @@ void registerProgramWindows() {
     registerWindow(2, make<TfrmStat_mx>());
     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
 
-    // Kinds still without a window: 35 TfrmBaseinfo (operators), 5 TfrmSystem2, 40 42 43
-    // TfrmSmallForm (42 is also the backup dialog shown when the main window closes),
+    // The small dialog's pages; 42 is also the backup offer when the main window closes.
+    for (int kind : {40, 42, 43})
+        registerWindow(kind, make<TfrmSmallForm>());
+
+    // Kinds still without a window: 5 TfrmSystem2,
     // 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz.
 }
 
