@@ -222,31 +222,11 @@ QString BrowseModel::displayText(int row, int column) const {
 QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= m_visible.size())
         return {};
-    const ColumnSpec& column = m_visible[index.column()];
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
-    case Qt::EditRole:
-        return valueAt(index.row(), m_fieldIndex[index.column()]);
-    case Qt::CheckStateRole:
-        if (column.format == QLatin1String("check"))
-            return valueAt(index.row(), m_fieldIndex[index.column()]).toDouble() != 0
-                       ? Qt::Checked
-                       : Qt::Unchecked;
-        return {};
-    case Qt::TextAlignmentRole:
-        return int(column.alignment);
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        const int style = m_rowStyle ? m_rowStyle(index.row()) : 0;
-        if (style <= 0)
-            return {};
-        const RowStyle s = TDM::rowStyle(style);
-        return QBrush(role == Qt::BackgroundRole ? s.background : s.text);
-    }
-    default:
-        return {};
-    }
+    const int row = index.row(), col = index.column();
+    const bool styled = role == Qt::BackgroundRole || role == Qt::ForegroundRole;
+    return DatasetModel::cellData(
+        role, m_visible[col], [&] { return valueAt(row, m_fieldIndex[col]); },
+        [&] { return displayText(row, col); }, styled && m_rowStyle ? m_rowStyle(row) : 0);
 }
 
 QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -43,6 +43,11 @@ public:
     QString displayText(int row, int column) const;
     // A value as a cell with `format` shows it.
     static QString formatted(const QVariant& value, const QString& format);
+    // What a grid cell answers for `role`, shared by the grid models: `value` gives the stored
+    // value, `text` the display text, `style` the row's highlight style (0 for none).
+    static QVariant cellData(int role, const ColumnSpec& column,
+                             const std::function<QVariant()>& value,
+                             const std::function<QString()>& text, int style);
 
 private:
     int fieldColumn(int column) const;
