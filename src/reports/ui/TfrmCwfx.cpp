@@ -173,8 +173,12 @@ TfrmCwfx::TfrmCwfx(QWidget* parent) : QDialog(parent) {
             setEditing(panel, false);
         }
         commands->addStretch();
-        auto* body = static_cast<QHBoxLayout*>(p.box->layout());
-        body->addLayout(commands);
+        // One width for every command column, so the grids line up.
+        auto* side = new QWidget(p.box);
+        side->setFixedWidth(270);
+        commands->setContentsMargins(0, 0, 0, 0);
+        side->setLayout(commands);
+        static_cast<QHBoxLayout*>(p.box->layout())->addWidget(side);
     }
 
     m_progress = new QProgressBar(this);
