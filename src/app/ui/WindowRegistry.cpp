@@ -10,6 +10,7 @@
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmYskbg.h"
 #include "leasing/ui/TenantDialog.h"
 #include "leasing/ui/TfrmEdit_zj.h"
 #include "leasing/ui/TfrmRz.h"
@@ -18,6 +19,8 @@
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
+#include "masterdata/Picked.h"
+#include "reports/ui/TfrmAuditLog.h"
 #include "reports/ui/TfrmStat_mx.h"
 #include "reports/ui/TfrmStat_mx3_1.h"
 
@@ -109,6 +112,12 @@ void registerProgramWindows() {
     registerNamedWindow(QStringLiteral("TfrmHdh"), make<TfrmHdh>());
     registerNamedWindow(QStringLiteral("TfrmHzh"), make<TfrmHzh>());
     registerNamedWindow(QStringLiteral("TfrmEdit_zj"), make<TfrmEdit_zj>());
+    // The forced change: from the rooms window for its room, and by its kind for every room.
+    registerNamedWindow(QStringLiteral("TfrmYskbg"), make<TfrmYskbg>());
+    registerWindow(120, [](TfrmMain& main) -> QWidget* {
+        Picked::room() = PickedRoom();
+        return make<TfrmYskbg>()(main);
+    });
 
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
@@ -120,6 +129,8 @@ void registerProgramWindows() {
 
     registerWindow(2, make<TfrmStat_mx>());
     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
+    registerNamedWindow(QStringLiteral("TfrmAuditLog"), make<TfrmAuditLog>());
+    registerWindow(121, make<TfrmAuditLog>());
 
     // Kinds still without a window: 35 TfrmBaseinfo (operators), 5 TfrmSystem2, 40 42 43
     // TfrmSmallForm (42 is also the backup dialog shown when the main window closes),
