@@ -10,6 +10,7 @@
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmSf1.h"
 #include "billing/ui/TfrmYskbg.h"
 #include "leasing/ui/TenantDialog.h"
 #include "leasing/ui/TfrmEdit_zj.h"
@@ -103,6 +104,7 @@ void registerProgramWindows() {
     registerWindow(9, make<TfrmBatchReading>());
     registerWindow(27, make<TfrmOperation>());
     registerWindow(28, make<TfrmSf>());
+    registerWindow(112, make<TfrmSf1>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
@@ -134,7 +136,7 @@ void registerProgramWindows() {
 
     // Kinds still without a window: 35 TfrmBaseinfo (operators), 5 TfrmSystem2, 40 42 43
     // TfrmSmallForm (42 is also the backup dialog shown when the main window closes),
-    // 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz.
+    // 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf, 113 TfrmQry_rz.
 }
 
 } // namespace WindowRegistry
