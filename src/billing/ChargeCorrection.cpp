@@ -177,8 +177,8 @@ bool ChargeCorrection::Save() {
             // The room carries the remainder of its latest paid bill into the next one.
             Dataset latest(&connection);
             AllClasses().dataType.OpenSql(
-                s("select id from cb where isover=true and fw_id=") + SqlText::number(room) +
-                    s(" order by thismonth desc,cldate desc,id desc limit 1"),
+                s("select top 1 id from cb where isover=true and fw_id=") + SqlText::number(room) +
+                    s(" order by thismonth desc,cldate desc,id desc"),
                 latest);
             if (!latest.isEmpty() && latest.value(s("id")).toString() == id) {
                 Dataset balance(&connection);

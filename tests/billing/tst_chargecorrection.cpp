@@ -85,10 +85,11 @@ void TestChargeCorrection::listsPaidBillsOfTheMonth() {
     QCOMPARE(bills.value("id").toLongLong(), april);
     c.Query(QString(), QString(), QStringLiteral("201405"));
     QVERIFY(bills.isEmpty());
-    c.QueryAll();
-    QVERIFY(!bills.locate("id", may));
     QVERIFY(!c.Edit());
     QCOMPARE(f.prompt.texts.last(), QStringLiteral("没有可编辑的数据!"));
+    c.QueryAll();
+    QCOMPARE(bills.recordCount(), 1);
+    QVERIFY(!bills.locate("id", may));
 }
 
 void TestChargeCorrection::correctedReadingRecomputesItsBill() {
