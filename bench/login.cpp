@@ -2,11 +2,15 @@
 //   bench_login [rooms=5000] [months=60]
 // generates the office in a temporary data folder (not timed), then, as the program does after
 // start: checks and opens the database, opens the shared datasets, runs the start-up repairs
-// and the login check; prints that time. Then opens "select * from cb" (every bill) in a
-// Dataset and prints the peak memory of the process before and after.
+// and the login check; prints that time. Then opens "select * from cb" (every bill) in the
+// browse grids' paged model, reads pages at the start, middle and end and then every page in
+// turn, and prints the times and the peak memory of the process; then the same statement in a
+// Dataset (every row held), with its peak memory. The paged model goes first because the peak
+// only grows.
 #include "OfficeGenerator.h"
 
 #include "app/LoginCheck.h"
+#include "data/BrowseModel.h"
 #include "data/Dataset.h"
 #include "data/TDM.h"
 #include "services/AppPaths.h"
@@ -71,15 +75,46 @@ int main(int argc, char* argv[]) {
     }
     std::printf("login (check, open, shared datasets, start-up repairs): %.0f ms\n", loginMs);
 
+    const QString largest = QStringLiteral("select * from cb");
+    {
+        const double before = peakMb();
+        t.restart();
+        BrowseModel paged(&dm.connection());
+        if (!paged.open(largest, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        const double openMs = t.nsecsElapsed() / 1e6;
+        const int count = paged.recordCount();
+        const int pageRows = paged.pageSize();
+        double pageMs[3];
+        const int rows[3] = {0, count / 2, count - 1};
+        for (int i = 0; i < 3; ++i) {
+            t.restart();
+            paged.valueAt(rows[i], 0);
+            pageMs[i] = t.nsecsElapsed() / 1e6;
+        }
+        t.restart();
+        for (int r = 0; r < count; r += pageRows)
+            paged.valueAt(r, 0);
+        const double allMs = t.nsecsElapsed() / 1e6;
+        std::printf("%s, paged model: %d rows counted in %.0f ms; a page of %d rows at the start "
+                    "%.1f ms, middle %.1f ms, end %.1f ms; every page in turn %.0f ms (%lld rows "
+                    "read, %d held); peak memory %.0f MB before, %.0f MB after\n",
+                    qPrintable(largest), count, openMs, pageRows, pageMs[0], pageMs[1], pageMs[2],
+                    allMs, static_cast<long long>(paged.rowsRead()), paged.rowsHeld(), before,
+                    peakMb());
+    }
+
     const double before = peakMb();
     t.restart();
     Dataset all(&dm.connection());
-    all.setSql(QStringLiteral("select * from cb"));
+    all.setSql(largest);
     if (!all.open(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    std::printf("select * from cb: %d rows in %.0f ms; peak memory %.0f MB before, %.0f MB after\n",
-                all.recordCount(), t.nsecsElapsed() / 1e6, before, peakMb());
+    std::printf("%s, dataset: %d rows in %.0f ms; peak memory %.0f MB before, %.0f MB after\n",
+                qPrintable(largest), all.recordCount(), t.nsecsElapsed() / 1e6, before, peakMb());
     return 0;
 }

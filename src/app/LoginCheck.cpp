@@ -1,4 +1,5 @@
 #include "app/LoginCheck.h"
+#include "app/Rights.h"
 #include "services/Clock.h"
 
 #include "data/TDM.h"
@@ -40,6 +41,7 @@ LoginCheck::Result LoginCheck::Confirm(TDM& dm, const QString& operatorText,
                                        *dm.cdsPublic)) {
         s.operatorName.clear();
         s.operatorId = 0;
+        Rights::Session::current().grantAll();
         result.outcome = Outcome::Accepted;
         return result;
     }
@@ -53,6 +55,8 @@ LoginCheck::Result LoginCheck::Confirm(TDM& dm, const QString& operatorText,
 
     s.operatorName = match.name.isEmpty() ? login : match.name;
     s.operatorId = int(match.id);
+    Rights::Session::current().load(dm.connection(), match.id);
+    result.emptyPassword = passwordText.trimmed().isEmpty();
     result.outcome = Outcome::Accepted;
     result.setsStatus = true;
     result.statusForm = QStringLiteral("当前窗体:");

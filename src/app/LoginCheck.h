@@ -21,6 +21,9 @@ public:
         // Set when an operator record matched: the texts of the three status panels.
         bool setsStatus = false;
         QString statusForm, statusOperator, statusTime;
+        // The operator logged in without a password: the program says so once and offers
+        // the password dialog.
+        bool emptyPassword = false;
     };
 
     // Runs after the database is connected and before the password is checked, on every try.
@@ -31,6 +34,11 @@ public:
 
     // Cancelling ends the program: nothing is written and the database is closed.
     static void Cancel(TDM& dm);
+
+    // Said once after a login without a password.
+    static QString emptyPasswordNotice() {
+        return QStringLiteral("当前操作员没有设置密码，任何人都能以此身份登录。现在设置密码吗？");
+    }
 
     static QString presetOperator() { return QStringLiteral("system"); }
 };

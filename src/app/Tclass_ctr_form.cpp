@@ -20,6 +20,11 @@ Tclass_ctr_form::Dispatch Tclass_ctr_form::Begin(const QString& actionName) {
     return d;
 }
 
+void Tclass_ctr_form::End() {
+    RuntimeSettings& s = RuntimeSettings::instance();
+    s.formKind = s.previousFormKind;
+}
+
 Tclass_ctr_form::Dispatch Tclass_ctr_form::BeginClose() {
     RuntimeSettings& s = RuntimeSettings::instance();
     // The small dialog sets the kind back to this one when it goes.

@@ -27,6 +27,10 @@ public:
     // current form caption.
     static Dispatch Begin(const QString& actionName);
 
+    // The dispatched window has closed: the form kind before it is current again, so windows
+    // that read the kind never see a stale one.
+    static void End();
+
     // Closing the main window opens the backup page of the small dialog.
     static Dispatch BeginClose();
 

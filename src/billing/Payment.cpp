@@ -3,6 +3,7 @@
 #include "billing/Tclass_ctr_CB.h"
 #include "data/Audit.h"
 #include "data/Dataset.h"
+#include "data/LeaveRules.h"
 #include "data/SqlText.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
@@ -80,9 +81,19 @@ bool Payment::writeLease(const QString& room, const QString& type, const QDate& 
                 sql + QStringLiteral(" where istrue=true and fw_id=") + SqlText::number(room));
 }
 
+QStringList Payment::chargeFields() {
+    return {QStringLiteral("lsfy"),  QStringLiteral("ydfy"), QStringLiteral("dsf"),
+            QStringLiteral("swf"),   QStringLiteral("fwzj"), QStringLiteral("field1"),
+            QStringLiteral("field2")};
+}
+
 bool Payment::SaveEdit() {
     if (!editing(m_bills))
         return false;
+    // The charges as the amount boxes keep them, and the total of what is kept.
+    if (!LeaveRules::AllAmountFields(m_bills, chargeFields()))
+        return false;
+    Tclass_ctr_CB::instance().ApplyEditedTotal(m_bills);
     const QString room = m_bills.value(QStringLiteral("fw_id")).toString();
     const double ysje = m_bills.fieldByName(QStringLiteral("ysje")).asFloat();
     m_bills.setValue(QStringLiteral("ssje"), ysje);
@@ -123,7 +134,7 @@ void Payment::CancelPayment() {
 }
 
 qint64 Payment::Pay(double received) {
-    if (!editing(m_bills))
+    if (!editing(m_bills) || !LeaveRules::LeaveAmountField(m_bills, QStringLiteral("ysje")))
         return 0;
     const qint64 billId = m_bills.value(QStringLiteral("id")).toLongLong();
     const QString room = m_bills.value(QStringLiteral("fw_id")).toString();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class Dataset;
 class TDM;
@@ -23,6 +24,8 @@ public:
     // "保存" of the edited charges: the received amount follows the receivable, the lease
     // takes the bill's payment type.
     bool SaveEdit();
+    // The charges the payment window lets the operator change.
+    static QStringList chargeFields();
     void CancelEdit();
 
     // "收费": puts the current bill into edit state with today's payment date; false (with the

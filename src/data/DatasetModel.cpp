@@ -77,12 +77,16 @@ QString DatasetModel::displayText(int row, int column) const {
     const int f = fieldColumn(column);
     if (f < 0)
         return {};
-    const QVariant v = m_ds->valueAt(row, f);
+    return formatted(m_ds->valueAt(row, f), m_visible[column].format);
+}
+
+QString DatasetModel::formatted(const QVariant& v, const QString& format) {
     if (v.isNull())
         return {};
-    const QString& format = m_visible[column].format;
     if (format == QLatin1String("check"))
         return {};
+    if (format == QLatin1String("mask"))
+        return QStringLiteral("******");
     if (format == QLatin1String("date"))
         return v.toString().left(10);
     if (format.startsWith(QLatin1String("0"))) {
@@ -98,23 +102,29 @@ QString DatasetModel::displayText(int row, int column) const {
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_ds)
         return {};
-    const ColumnSpec& column = m_visible[index.column()];
+    const int row = index.row(), col = index.column();
+    const bool styled = role == Qt::BackgroundRole || role == Qt::ForegroundRole;
+    return DatasetModel::cellData(
+        role, m_visible[col], [&] { return m_ds->valueAt(row, fieldColumn(col)); },
+        [&] { return displayText(row, col); }, styled && m_rowStyle ? m_rowStyle(row) : 0);
+}
+
+QVariant DatasetModel::cellData(int role, const ColumnSpec& column,
+                                const std::function<QVariant()>& value,
+                                const std::function<QString()>& text, int style) {
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+        return text();
     case Qt::EditRole:
-        return m_ds->valueAt(index.row(), fieldColumn(index.column()));
+        return value();
     case Qt::CheckStateRole:
         if (column.format == QLatin1String("check"))
-            return m_ds->valueAt(index.row(), fieldColumn(index.column())).toDouble() != 0
-                       ? Qt::Checked
-                       : Qt::Unchecked;
+            return value().toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
         return int(column.alignment);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        const int style = m_rowStyle ? m_rowStyle(index.row()) : 0;
         if (style <= 0)
             return {};
         const RowStyle s = TDM::rowStyle(style);

@@ -12,7 +12,8 @@ struct ColumnSpec {
     QString field;
     int width = 80;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    // "" as read, "0.00" fixed decimals, "date" yyyy-mm-dd, "check" a check box for 0/1
+    // "" as read, "0.00" fixed decimals, "date" yyyy-mm-dd, "check" a check box for 0/1,
+    // "mask" stars in place of any value that is not null (passwords)
     QString format;
     bool visible = true;
     bool editable = false;
@@ -40,6 +41,13 @@ public:
 
     // The text a grid cell shows.
     QString displayText(int row, int column) const;
+    // A value as a cell with `format` shows it.
+    static QString formatted(const QVariant& value, const QString& format);
+    // What a grid cell answers for `role`, shared by the grid models: `value` gives the stored
+    // value, `text` the display text, `style` the row's highlight style (0 for none).
+    static QVariant cellData(int role, const ColumnSpec& column,
+                             const std::function<QVariant()>& value,
+                             const std::function<QString()>& text, int style);
 
 private:
     int fieldColumn(int column) const;

@@ -1,5 +1,6 @@
 #include "data/LeaveRules.h"
 
+#include "data/Dataset.h"
 #include "services/AmountText.h"
 #include "services/Prompt.h"
 
@@ -9,6 +10,27 @@ namespace LeaveRules {
 
 QString LeaveAmountBox(const QString& text, bool* ok) {
     return AmountText::leave(text, ok);
+}
+
+bool LeaveAmountField(Dataset& ds, const QString& field) {
+    const QVariant v = ds.value(field);
+    if (v.isNull())
+        return true;
+    // A stored number reads as its shortest text, so the rule rounds what it really holds.
+    const QString typed =
+        v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+    bool ok = false;
+    const QString kept = AmountText::leave(typed, &ok);
+    if (ok && kept != typed)
+        ds.setValue(field, kept);
+    return ok;
+}
+
+bool AllAmountFields(Dataset& ds, const QStringList& fields) {
+    for (const QString& f : fields)
+        if (!LeaveAmountField(ds, f))
+            return false;
+    return true;
 }
 
 QString LeaveIdNumberBox(const QString& text, bool* ok) {

@@ -2,6 +2,7 @@
 #include "services/Clock.h"
 
 #include "data/CatalogSql.h"
+#include "data/Passwords.h"
 #include "data/SqlError.h"
 #include "data/SqlText.h"
 #include "data/TclassAllClass.h"
@@ -341,26 +342,49 @@ QString TDM::BuildingType(const QString& buildingNumber) {
 
 TDM::OperatorMatch TDM::FindOperator(const QString& login, const QString& password) {
     OperatorMatch m;
-    if (AllClasses().dataType.HasRows(CatalogSql(5, login, password), *cdsPublic)) {
-        m.foundDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-        m.id = cdsPublic->fieldByName(QStringLiteral("id")).asLargeInt();
-        m.name = cdsPublic->fieldByName(QStringLiteral("name")).asString();
+    // The typed texts are bound, never pasted into the statement.
+    QSqlQuery q(m_connection.database());
+    q.prepare(QStringLiteral("select id, name, expand1 from baseinfo where flag=9 and code=?"));
+    q.addBindValue(login);
+    if (!q.exec()) {
+        AllClasses().fileBase.WriteErrorLog(QStringLiteral("查找操作员失败：") +
+                                            q.lastError().text());
+        return m;
     }
+    QString stored;
+    while (q.next()) {
+        stored = q.value(2).toString();
+        if (Passwords::matches(stored, password)) {
+            m.foundDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+            m.id = q.value(0).toLongLong();
+            m.name = q.value(1).toString();
+            break;
+        }
+    }
+    q.finish();
+    // A password older data kept in clear is stored hashed from its first use on.
+    if (!m.foundDate.isEmpty() && !Passwords::isHash(stored))
+        storeOperatorPassword(m.id, password);
     return m;
+}
+
+void TDM::storeOperatorPassword(qint64 id, const QString& password) {
+    AllClasses().dataType.OpenSql(QStringLiteral("select * from baseinfo where flag=9 and id=") +
+                                      QString::number(id),
+                                  *cdsTemp);
+    if (!cdsTemp->isEmpty()) {
+        cdsTemp->edit();
+        cdsTemp->setValue(QStringLiteral("expand1"), Passwords::hash(password));
+        MarkAndPost(*cdsTemp);
+    }
 }
 
 int TDM::SetOperatorPassword(const QString& login, const QString& newPassword,
                              const QString& oldPassword) {
-    if (!AllClasses().dataType.HasRows(CatalogSql(5, login, oldPassword), *cdsPublic))
+    const OperatorMatch m = FindOperator(login, oldPassword);
+    if (m.foundDate.isEmpty())
         return 1;
-    AllClasses().dataType.OpenSql(QStringLiteral("select * from baseinfo where flag=9 and code=") +
-                                      SqlText::quoted(login),
-                                  *cdsTemp);
-    if (!cdsTemp->isEmpty()) {
-        cdsTemp->edit();
-        cdsTemp->setValue(QStringLiteral("expand1"), newPassword);
-        MarkAndPost(*cdsTemp);
-    }
+    storeOperatorPassword(m.id, newPassword);
     return 0;
 }
 

@@ -61,7 +61,10 @@ public:
         qint64 id = 0;
         QString name;
     };
+    // Finds the operator `login` whose password is `password` (see Passwords).
     OperatorMatch FindOperator(const QString& login, const QString& password);
+    // Stores the operator's password as a hash.
+    void storeOperatorPassword(qint64 id, const QString& password);
     int SetOperatorPassword(const QString& login, const QString& newPassword,
                             const QString& oldPassword);
 

@@ -161,7 +161,7 @@ bool CheckIn::AmountLeft(const QString& field) {
 }
 
 bool CheckIn::ReadingLeft(const QString& field) {
-    return LeaseRows::LeaveAmount(m_lease, field);
+    return LeaseRows::LeaveReading(m_lease, field);
 }
 
 void CheckIn::PickTenant(const PickedClient& client) {
@@ -185,7 +185,8 @@ bool CheckIn::Save() {
     const bool ok = TDM::RequireText(m_lease.value(s("zkhname")).toString(), s("客户名称")) &&
                     TDM::RequireText(m_lease.value(s("jzlx")).toString(), s("收费类型")) &&
                     TDM::RequireText(m_lease.value(s("jfdate")).toString(), s("收费时间")) &&
-                    LeaseRows::AllNumbers(m_lease, amountFields() + readingFields());
+                    LeaseRows::AllAmounts(m_lease, amountFields()) &&
+                    LeaseRows::AllNumbers(m_lease, readingFields());
     if (!ok)
         return false;
     const QDate start = m_lease.fieldByName(s("startdate")).asDate();

@@ -92,7 +92,8 @@ void LeaseCorrection::PickCoTenant(int n, const PickedClient& client) {
 bool LeaseCorrection::Save() {
     if (!isEditing())
         return false;
-    if (!LeaseRows::AllNumbers(m_leases, CheckIn::amountFields() + CheckIn::readingFields()))
+    if (!LeaseRows::AllAmounts(m_leases, CheckIn::amountFields()) ||
+        !LeaseRows::AllNumbers(m_leases, CheckIn::readingFields()))
         return false;
     const QDate start = m_leases.fieldByName(s("startdate")).asDate();
     const QDate end = m_leases.fieldByName(s("enddate")).asDate();

@@ -1,6 +1,7 @@
 #include "leasing/LeaseRows.h"
 
 #include "data/Dataset.h"
+#include "data/LeaveRules.h"
 #include "data/SqlText.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
@@ -56,12 +57,24 @@ void ReopenUnsaved(Dataset& ds, const QVariantMap& values, bool wasInsert) {
 }
 
 bool LeaveAmount(Dataset& ds, const QString& field) {
+    if (ds.value(field).toString().trimmed().isEmpty()) {
+        ds.setValue(field, 0);
+        return true;
+    }
+    return LeaveRules::LeaveAmountField(ds, field);
+}
+
+bool LeaveReading(Dataset& ds, const QString& field) {
     const QString text = ds.value(field).toString().trimmed();
     if (text.isEmpty()) {
         ds.setValue(field, 0);
         return true;
     }
     return TDM::CheckNumber(text);
+}
+
+bool AllAmounts(Dataset& ds, const QStringList& fields) {
+    return LeaveRules::AllAmountFields(ds, fields);
 }
 
 bool AllNumbers(Dataset& ds, const QStringList& fields) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class Dataset;
@@ -27,8 +28,15 @@ QVariantMap RowValues(const Dataset& ds);
 // it had, so nothing typed is lost and the next save starts from what is really stored.
 void ReopenUnsaved(Dataset& ds, const QVariantMap& values, bool wasInsert);
 
-// An amount box's text: empty becomes "0"; false (told) when it is no number.
+// An amount box's text: empty becomes "0", an amount is kept rounded to cents; false (told)
+// when it is no amount.
 bool LeaveAmount(Dataset& ds, const QString& field);
+// A meter reading's text: empty becomes "0"; false (told) when it is no number.
+bool LeaveReading(Dataset& ds, const QString& field);
+
+// Every listed amount field holds an amount, kept rounded to cents; tells and answers false
+// at the first that does not.
+bool AllAmounts(Dataset& ds, const QStringList& fields);
 
 // Every listed field holds a number (empty counts as 0); tells and answers false otherwise.
 bool AllNumbers(Dataset& ds, const QStringList& fields);

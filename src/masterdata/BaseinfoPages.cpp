@@ -2,6 +2,7 @@
 #include "services/Clock.h"
 
 #include "data/Dataset.h"
+#include "data/Passwords.h"
 #include "data/SqlText.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
@@ -39,6 +40,38 @@ ColumnSpec date(const QString& caption, const QString& field) {
     c.format = QStringLiteral("date");
     return c;
 }
+
+ColumnSpec check(const QString& caption, const QString& field) {
+    ColumnSpec c = text(caption, field, 70);
+    c.format = QStringLiteral("check");
+    return c;
+}
+
+// The rights of an operator record: flag column, caption of its box, caption in the list.
+struct RightColumn {
+    const char* field;
+    const char* box;
+    const char* column;
+};
+const RightColumn kRightColumns[] = {
+    {"is_field3", "操作员管理", "操作员管理"},
+    {"expand10", "控制台", "控制台"},
+    {"expand21", "客户资料", "客户资料"},
+    {"isby8", "信息综合查询", "信息综合查询"},
+    {"expand11", "数据浏览", "数据浏览"},
+    {"expand17", "财务流水帐", "今天情况"},
+    {"expand22", "费用纠正", "费用纠正"},
+    {"expand25", "房屋信息", "房屋信息"},
+    {"is_field1", "每月抄表", "每月抄表"},
+    {"isby3", "批量抄表", "批量抄表"},
+    {"is_field2", "租户交钱", "租户交钱"},
+    {"isby25", "房屋信息强行变更", "房屋信息强行变更"},
+    {"is_field4", "快速创建基础数据", "快速创建基础数据"},
+};
+
+// The stored password of the operator being edited: the box starts empty, and a blank box
+// keeps this.
+QVariant g_keptPassword;
 
 ColumnSpec hidden(ColumnSpec c) {
     c.visible = false;
@@ -169,6 +202,28 @@ QList<BaseinfoPage> makePages() {
     p.focusField = code;
     p.deleteLabel = QStringLiteral("客户事件");
     p.required = {{code, QStringLiteral("事件标题")}};
+    pages << p;
+
+    p = {};
+    p.formKind = 35;
+    p.kind = 9;
+    p.dataset = &TDM::cdsOpr;
+    p.panelCaption = QStringLiteral("操作员输入框");
+    p.fields = {box(code, QStringLiteral("操作员：")),
+                box(QStringLiteral("expand1"), QStringLiteral("密码："), Input::Password)};
+    p.columns = {text(QStringLiteral("操作员"), code, 100),
+                 text(QStringLiteral("密码"), QStringLiteral("expand1"), 70)};
+    p.columns.last().format = QStringLiteral("mask");
+    for (const RightColumn& r : kRightColumns) {
+        p.fields << box(QString::fromUtf8(r.field), QString::fromUtf8(r.box) + QStringLiteral("："),
+                        Input::Check);
+        p.columns << check(QString::fromUtf8(r.column), QString::fromUtf8(r.field));
+    }
+    p.focusField = code;
+    p.deleteLabel = QStringLiteral("操作员");
+    p.required = {{code, QStringLiteral("操作员")}};
+    p.uniqueKey = true;
+    p.duplicateLabel = QStringLiteral("操作员");
     pages << p;
 
     p = {};
@@ -410,6 +465,13 @@ qint64 NewRecord(const BaseinfoPage& page, RecordEditView* view) {
     const QString operatorName = DM->settings().operatorName;
     const QDate today = Clock::today();
     switch (page.formKind) {
+    case 35:
+        // A new operator has no right until one is ticked, and no password until one is typed.
+        for (const RightColumn& r : kRightColumns)
+            ds->setValue(QString::fromUtf8(r.field), 0);
+        ds->setValue(QStringLiteral("expand1"), QString());
+        g_keptPassword = QString();
+        break;
     case 4:
     case 72:
     case 104:
@@ -454,6 +516,11 @@ bool EditRecord(const BaseinfoPage& page, RecordEditView* view) {
     Tclass_ctr_Baseinfo& guards = Tclass_ctr_Baseinfo::instance();
     if (!guards.Edit(*ds, view, page.focusField))
         return false;
+    if (page.formKind == 35) {
+        // The stored password is never shown, not even as its hash.
+        g_keptPassword = ds->value(QStringLiteral("expand1"));
+        ds->setValue(QStringLiteral("expand1"), QString());
+    }
     if (page.formKind == 81) {
         // Rooms refer to a building by its number, so a saved number stays as it is.
         guards.setKeyBeforeEdit(ds->value(QStringLiteral("expand4")).toString());
@@ -467,6 +534,11 @@ bool EditRecord(const BaseinfoPage& page, RecordEditView* view) {
 
 bool DeleteRecord(const BaseinfoPage& page) {
     Dataset* ds = dataset(page);
+    if (ds && page.formKind == 35 && ds->isOpen() && !ds->isEmpty() &&
+        ds->value(QStringLiteral("code")).toString() == QLatin1String("system")) {
+        showInfo(QStringLiteral("system操作员不能删除,只能修改密码!"));
+        return false;
+    }
     return ds && Tclass_ctr_Baseinfo::instance().Delete(page.kind, *ds, true, page.deleteLabel);
 }
 
@@ -516,7 +588,19 @@ bool SaveRecord(const BaseinfoPage& page, RecordEditView* view) {
         Tclass_ctr_Baseinfo& guards = Tclass_ctr_Baseinfo::instance();
         const QString key =
             ds->value(Tclass_ctr_Baseinfo::keyField(page.kind)).toString().trimmed();
-        return guards.Save(page.kind, *ds, page.duplicateLabel, guards.keyBeforeEdit(), key, view);
+        // An operator's password is stored hashed; a blank box keeps the stored one.
+        QString typedPassword;
+        if (page.formKind == 35) {
+            typedPassword = fieldText(ds->value(QStringLiteral("expand1")));
+            const QString trimmed = typedPassword.trimmed();
+            ds->setValue(QStringLiteral("expand1"),
+                         trimmed.isEmpty() ? g_keptPassword : QVariant(Passwords::hash(trimmed)));
+        }
+        const bool saved =
+            guards.Save(page.kind, *ds, page.duplicateLabel, guards.keyBeforeEdit(), key, view);
+        if (page.formKind == 35 && isEditing(*ds))
+            ds->setValue(QStringLiteral("expand1"), typedPassword); // still being typed
+        return saved;
     }
 
     DM->MarkPostRefresh(*ds);

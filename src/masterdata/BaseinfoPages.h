@@ -26,6 +26,8 @@ struct BaseinfoField {
         TypeLookup, // id of a type record (kind 22); the box shows the type's name
         Picked,     // filled by the room picker, not typed
         IdNumber,   // identity number: digits, the last one may be X
+        Check,      // a yes/no flag
+        Password,   // typed in hidden; empty when a record is edited, blank keeps the stored one
     };
     QString field;
     QString label; // with its colon, as the panel shows it

@@ -3,6 +3,7 @@
 #include "data/Audit.h"
 #include "data/CatalogSql.h"
 #include "data/Dataset.h"
+#include "data/LeaveRules.h"
 #include "data/RecordEditView.h"
 #include "data/SqlText.h"
 #include "data/TDM.h"
@@ -10,6 +11,7 @@
 #include "data/Transaction.h"
 #include "masterdata/Tclass_ctr_Baseinfo.h"
 #include "services/AmountInWords.h"
+#include "services/AmountText.h"
 #include "services/AppPaths.h"
 #include "services/Prompt.h"
 
@@ -199,11 +201,11 @@ bool SaveRoom(Dataset& ds, const SaveInput& input, RecordEditView* view) {
         ds.edit();
     const bool inserting = ds.state() == Dataset::State::Insert;
 
+    // Amounts the way the amount boxes keep them: empty is 0, rounded to cents, no exponents.
     for (const char* f : kAmountFields) {
-        const QString typed = text(ds.value(QLatin1String(f))).trimmed();
-        if (typed.isEmpty())
+        if (ds.value(QLatin1String(f)).isNull())
             ds.setValue(QLatin1String(f), QStringLiteral("0"));
-        else if (!TDM::CheckNumber(typed))
+        else if (!LeaveRules::LeaveAmountField(ds, QLatin1String(f)))
             return false;
     }
 
@@ -264,10 +266,9 @@ void ApplyBuilding(Dataset& ds) {
 void ApplyRent(Dataset& ds) {
     if (ds.state() != Dataset::State::Insert)
         return;
-    bool ok = false;
-    const double rent = text(ds.value(QStringLiteral("expand5"))).trimmed().toDouble(&ok);
-    if (ok)
-        ds.setValue(QStringLiteral("ckzj"), rent);
+    const std::optional<double> rent = AmountText::parse(text(ds.value(QStringLiteral("expand5"))));
+    if (rent)
+        ds.setValue(QStringLiteral("ckzj"), *rent);
 }
 
 bool ClearOrder() {

@@ -387,7 +387,7 @@ QStringList statements(const Query& q, const Dates& d) {
         outSets << assign(kCheckOutFees, QStringLiteral("o"));
         s << QStringLiteral(
                  "UPDATE rt SET %1 FROM (SELECT t.fw_code AS code,-coalesce(sum(t.tfje),0) "
-                 "AS refund,sum(t.thfz) AS thfz,-sum(t.yj) AS yj,%2 FROM rt r JOIN tf t ON "
+                 "AS refund,sum(t.thfz) AS thfz,-sum(t.yj) AS yj,%2 FROM rt r CROSS JOIN tf t ON "
                  "t.fw_code=r.fw_code WHERE r.expand10=0 AND r.ev=0 AND %3=%4 GROUP BY "
                  "t.fw_code) o WHERE o.code=rt.fw_code AND rt.expand10=0 AND rt.ev=0")
                  .arg(outSets.join(QLatin1Char(',')), sums(kCheckOutFees, QStringLiteral("t")),
@@ -399,7 +399,7 @@ QStringList statements(const Query& q, const Dates& d) {
             addSets << QStringLiteral("%1=coalesce(rt.%1,0)+coalesce(b.%1,0)").arg(c);
         s << QStringLiteral(
                  "UPDATE rt SET %1 FROM (SELECT c.fw_code AS code,sum(c.ssje) AS ssje,%2 "
-                 "FROM rt r JOIN cb c ON c.fw_code=r.fw_code WHERE r.expand10=0 AND r.ev=0 "
+                 "FROM rt r CROSS JOIN cb c ON c.fw_code=r.fw_code WHERE r.expand10=0 AND r.ev=0 "
                  "AND %3=%4 GROUP BY c.fw_code) b WHERE b.code=rt.fw_code AND "
                  "rt.expand10=0 AND rt.ev=0")
                  .arg(addSets.join(QLatin1Char(',')), sums(added, QStringLiteral("c")),
@@ -447,7 +447,7 @@ Dates fill(Connection& connection, const Query& query,
     // The per-room tables are looked up by room number.
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         static const QRegularExpression made(
-            QStringLiteral("^CREATE TEMP TABLE (rb|rl|rm|rg|ru|rp|rci|rca|rco) AS"));
+            QStringLiteral("^CREATE TEMP TABLE (rb|rj|rl|rm|rg|ru|rp|rci|rca|rco) AS"));
         const QRegularExpressionMatch m = made.match(list[i]);
         if (m.hasMatch())
             list.insert(
@@ -458,6 +458,19 @@ Dates fill(Connection& connection, const Query& query,
     const QString notice =
         QStringLiteral("update baseinfo set zjyxq_ys=zjyxq-tq_ts where flag=4 and expand10=true");
     const int total = int(list.size()) + 1;
+    // The temporary tables carry no statistics, so the planner takes them for large and builds
+    // a throw-away index over every bill rather than use the bills' own indexes for the few
+    // thousand rooms; it is told not to for these statements.
+    struct NoAutomaticIndex {
+        Connection& c;
+        explicit NoAutomaticIndex(Connection& connection) : c(connection) {
+            run(c, QStringLiteral("PRAGMA automatic_index=OFF"));
+        }
+        ~NoAutomaticIndex() {
+            QSqlQuery q(c.database());
+            q.exec(QStringLiteral("PRAGMA automatic_index=ON"));
+        }
+    } noAutomaticIndex(connection);
     Transaction tx(connection);
     {
         QSqlQuery q(connection.database());

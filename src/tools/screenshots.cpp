@@ -10,6 +10,7 @@
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmMain_tp.h"
+#include "app/ui/TfrmSmallForm.h"
 #include "app/ui/WindowRegistry.h"
 #include "billing/BatchReading.h"
 #include "billing/BillPrinting.h"
@@ -24,9 +25,11 @@
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
 #include "data/Transaction.h"
+#include "data/ui/AmountEdit.h"
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
 #include "masterdata/Picked.h"
+#include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
@@ -488,6 +491,23 @@ int main(int argc, char** argv) {
         dispatch(1, "信息综合查询");
         TfrmClient1 combined(&main);
         shoot(combined, "clients-combined.png");
+    }
+    {
+        // Two operators besides "system", with some rights ticked; passwords show as stars.
+        dm.cdsOpr->close();
+        QSqlQuery q(dm.connection().database());
+        q.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand1, is_field1, is_field2, "
+                              "expand21, expand25) values(9001, 9, '收费员', 'x', 1, 1, 1, 1)"));
+        q.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand1, expand11, expand17) "
+                              "values(9002, 9, '会计', 'x', 1, 1)"));
+        dispatch(35, "操作员");
+        TfrmBaseinfo operators(&main);
+        operators.resize(1180, 560);
+        shoot(operators, "operators.png");
+        dispatch(42, "数据备份");
+        TfrmSmallForm backup(&main);
+        backup.setWindowTitle(QStringLiteral("数据备份"));
+        shoot(backup, "backup.png");
     }
     {
         dispatch(26, "入住纠正");

@@ -11,6 +11,7 @@ private slots:
     void begin();
     void previousKindFollows();
     void closeOpensBackup();
+    void endHandsTheKindBack();
 };
 
 void TestDispatch::init() {
@@ -72,6 +73,18 @@ void TestDispatch::closeOpensBackup() {
     QCOMPARE(s.formCaption, QStringLiteral("数据备份"));
     QCOMPARE(d.windowTitle, QStringLiteral("数据备份"));
     QCOMPARE(d.statusText, QStringLiteral("当前窗体：数据备份"));
+}
+
+void TestDispatch::endHandsTheKindBack() {
+    Tclass_ctr_form::Begin(QStringLiteral("act_sf_cb"));
+    QCOMPARE(RuntimeSettings::instance().formKind, 27);
+    Tclass_ctr_form::End();
+    QCOMPARE(RuntimeSettings::instance().formKind, 68);
+    // A window opened from another hands back the kind of the one under it.
+    Tclass_ctr_form::Begin(QStringLiteral("act_sf"));
+    Tclass_ctr_form::Begin(QStringLiteral("act_other_wh"));
+    Tclass_ctr_form::End();
+    QCOMPARE(RuntimeSettings::instance().formKind, 28);
 }
 
 QTEST_GUILESS_MAIN(TestDispatch)

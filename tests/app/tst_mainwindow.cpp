@@ -1,7 +1,9 @@
 #include "PromptRecorder.h"
 #include "TestHome.h"
 
+#include "app/LoginCheck.h"
 #include "app/MainActions.h"
+#include "app/Rights.h"
 #include "app/TclassNameChange.h"
 #include "app/ui/LauncherWindow.h"
 #include "app/ui/ScrollingNotice.h"
@@ -119,7 +121,11 @@ private slots:
     void shell();
     void shortcuts_data();
     void shortcuts();
+    void dispatchWaitsUntilTheWindowCloses_data();
+    void dispatchWaitsUntilTheWindowCloses();
     void missingWindowIsDisabled();
+    void windowWithoutRightIsDisabled();
+    void emptyPasswordIsNoticedAfterLogin();
     void toolBarButtonWithOwnCaption();
     void menuHoldsEveryRegisteredAction();
     void loginDialog();
@@ -147,6 +153,7 @@ void TestMainWindow::cleanup() {
     WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmStat_mx3_1"));
     WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmHelp"));
     WindowRegistry::registerHomePage({});
+    Rights::Session::current().grantAll();
 }
 
 void TestMainWindow::shell() {
@@ -210,6 +217,53 @@ void TestMainWindow::shortcuts() {
     main.hide();
 }
 
+void TestMainWindow::dispatchWaitsUntilTheWindowCloses_data() {
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("dialog") << true;
+    QTest::newRow("plain window") << false;
+}
+
+void TestMainWindow::dispatchWaitsUntilTheWindowCloses() {
+    QFETCH(bool, dialog);
+    Fixture f;
+    QPointer<QWidget> opened;
+    WindowRegistry::registerWindow(27, [&](TfrmMain& main) -> QWidget* {
+        opened = dialog ? new QDialog(&main) : new QWidget(&main);
+        return opened;
+    });
+    RuntimeSettings::instance().formKind = 68;
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    bool wasModal = false, wasOwnWindow = false, closed = false;
+    int kindWhileOpen = 0, kindAfterAWhile = 0;
+    QTimer::singleShot(0, &main, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        wasModal = w && w == opened;
+        wasOwnWindow =
+            w && w->isWindow() && w->isVisible() && w->windowTitle() == QStringLiteral("每月抄表");
+        kindWhileOpen = RuntimeSettings::instance().formKind;
+        QTest::qWait(50); // the window stays; nothing hands the kind back meanwhile
+        kindAfterAWhile = RuntimeSettings::instance().formKind;
+        if (w) {
+            closed = true;
+            w->close();
+        }
+    });
+    main.runAction(QStringLiteral("act_sf_cb"));
+    QVERIFY(closed);
+    QVERIFY(wasModal);
+    QVERIFY(wasOwnWindow);
+    QCOMPARE(kindWhileOpen, 27);
+    QCOMPARE(kindAfterAWhile, 27);
+    QCOMPARE(RuntimeSettings::instance().formKind, 68); // handed back once closed
+    QVERIFY(opened.isNull());                           // and the window freed
+    QCOMPARE(main.statusPanel(0), QStringLiteral("当前窗体：每月抄表"));
+    main.hide();
+}
+
 void TestMainWindow::missingWindowIsDisabled() {
     Fixture f;
     TfrmMain main;
@@ -236,6 +290,58 @@ void TestMainWindow::missingWindowIsDisabled() {
     QVERIFY(reading->isEnabled());
     QTest::keyClick(&main, Qt::Key_F2);
     QCOMPARE(g_opened.size(), 1);
+    main.hide();
+}
+
+void TestMainWindow::windowWithoutRightIsDisabled() {
+    Fixture f;
+    PromptRecorder prompt;
+    f.home.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand1, is_field2) "
+                               "values(900, 9, 'li', 'pw', 'True')"));
+    registerStandIn(27);
+    registerStandIn(28);
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(LoginCheck::Confirm(*f.dm, QStringLiteral("li"), QStringLiteral("pw"), {}).outcome,
+             LoginCheck::Outcome::Accepted);
+    main.refreshActionStates();
+
+    QAction* reading = main.action(QStringLiteral("act_sf_cb"));
+    QVERIFY(!reading->isEnabled());
+    QVERIFY(reading->toolTip().contains(QStringLiteral("没有“每月抄表”权限")));
+    QTest::keyClick(&main, Qt::Key_F2);
+    QVERIFY(g_opened.isEmpty());
+    // Another window's button runs the action anyway: the dispatcher says no.
+    main.ActionDispatcher(reading);
+    QVERIFY(g_opened.isEmpty());
+    QCOMPARE(prompt.texts.last(), QStringLiteral("没有“每月抄表”权限"));
+
+    QAction* charging = main.action(QStringLiteral("act_sf"));
+    QVERIFY(charging->isEnabled());
+    main.ActionDispatcher(charging);
+    QCOMPARE(g_opened.size(), 1);
+    QCOMPARE(g_opened[0].kind, 28);
+    main.hide();
+}
+
+void TestMainWindow::emptyPasswordIsNoticedAfterLogin() {
+    Fixture f;
+    f.home.exec(QStringLiteral("update cs set iszc=1"));
+    registerStandIn(40);
+    PromptRecorder prompt;
+    prompt.answers = {true};
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    onNextModal<TLoadForm>(
+        [](TLoadForm* login) { QTest::mouseClick(login->okButton(), Qt::LeftButton); });
+    main.startSession();
+    QCOMPARE(prompt.texts, QStringList{LoginCheck::emptyPasswordNotice()});
+    QCOMPARE(g_opened.size(), 1);
+    QCOMPARE(g_opened[0].kind, 40);
     main.hide();
 }
 

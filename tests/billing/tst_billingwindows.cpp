@@ -1,15 +1,21 @@
 #include "BillingFixture.h"
 #include "PickerDriver.h"
 
+#include "app/ui/TfrmMain.h"
+#include "app/ui/WindowRegistry.h"
 #include "billing/ui/TfrmAbnormalUsage.h"
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
 #include "billing/ui/TfrmSf_sub.h"
+#include "data/ui/AmountEdit.h"
+#include "leasing/ui/TfrmEdit_zj.h"
+#include "services/AmountText.h"
 
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -27,6 +33,16 @@ void type(QLineEdit* edit, const QString& text) {
     emit edit->editingFinished();
 }
 
+// The bill of B1#101 for April 2014 (receivable 1044), read through the batch grid.
+void readApril(BillingFixture& f) {
+    TfrmBatchReading batch;
+    batch.model()->setData(batch.model()->index(0, BatchReadingModel::Cold), QStringLiteral("112"));
+    batch.model()->setData(batch.model()->index(0, BatchReadingModel::Power),
+                           QStringLiteral("560"));
+    batch.save();
+    f.prompt.clear();
+}
+
 } // namespace
 
 class TestBillingWindows : public QObject {
@@ -35,6 +51,9 @@ private slots:
     void readingWindowSavesABill();
     void roomListChoosesTheRoomToo();
     void paymentDialogTakesTheMoney();
+    void paymentDialogStoresTheAmountTyped_data();
+    void paymentDialogStoresTheAmountTyped();
+    void rentPeriodFromThePaymentWindow();
     void batchGridTypesRowAfterRow();
     void abnormalWindowListsTheJump();
 };
@@ -101,6 +120,91 @@ void TestBillingWindows::paymentDialogTakesTheMoney() {
     QCOMPARE(window.grid()->model()->rowCount(), 0);
     QCOMPARE(f.text("select zjyxq||':'||yskye from baseinfo where id=" + QString::number(f.room)),
              QStringLiteral("2014-05-09:44.0"));
+}
+
+void TestBillingWindows::paymentDialogStoresTheAmountTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // isover:ssje:yskye of the bill; empty: refused
+    QTest::newRow("half a cent rounds up")
+        << QStringLiteral("2.675") << QStringLiteral("1:2.68:1041.32");
+    QTest::newRow("thousands separator")
+        << QStringLiteral("1,000") << QStringLiteral("1:1000.0:44.0");
+    QTest::newRow("full-width digits")
+        << QStringLiteral("１０５０．５") << QStringLiteral("1:1050.5:-6.5");
+    QTest::newRow("exponent refused") << QStringLiteral("1e3") << QString();
+    QTest::newRow("a milliard refused") << QStringLiteral("-1000000000") << QString();
+}
+
+void TestBillingWindows::paymentDialogStoresTheAmountTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    BillingFixture f;
+    readApril(f);
+    const QString bill = QStringLiteral("select isover||':'||ifnull(cast(ssje as text),'-')||':'||"
+                                        "ifnull(cast(yskye as text),'-') from cb");
+    const QString before = f.text(bill);
+    TfrmSf window;
+    window.show();
+    window.grid()->setCurrentIndex(window.grid()->model()->index(0, 0));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSf_sub*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        // Key by key, as an input method delivers full-width text.
+        AmountEdit* box = dialog->receivedEdit();
+        box->setFocus();
+        box->selectAll();
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        dialog->okButton()->click();
+        shown = dialog->receivedEdit()->text();
+        if (dialog->isVisible())
+            dialog->returnButton()->click();
+    });
+    window.button(QStringLiteral("收费"))->click();
+    if (stored.isEmpty()) {
+        QCOMPARE(f.prompt.texts, QStringList{AmountText::notANumberText()});
+        QCOMPARE(shown, typed);
+        QCOMPARE(f.text(bill), before);
+        QCOMPARE(window.grid()->model()->rowCount(), 1);
+    } else {
+        QCOMPARE(f.prompt.texts, QStringList());
+        QCOMPARE(f.text(bill), stored);
+    }
+}
+
+void TestBillingWindows::rentPeriodFromThePaymentWindow() {
+    BillingFixture f;
+    readApril(f);
+    WindowRegistry::registerProgramWindows();
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    TfrmSf window(&main);
+    window.show();
+    window.grid()->setCurrentIndex(window.grid()->model()->index(0, 0));
+    QPushButton* period = window.button(QStringLiteral("修改收租时间段"));
+    QVERIFY(period->isEnabled());
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmEdit_zj*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        opened = true;
+        QCOMPARE(dialog->startEdit()->date(), QDate(2014, 4, 10));
+        QCOMPARE(dialog->endEdit()->date(), QDate(2014, 5, 9));
+        dialog->endEdit()->setDate(QDate(2014, 5, 20));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(period, Qt::LeftButton);
+    QVERIFY(opened);
+    QCOMPARE(f.prompt.texts, QStringList());
+    QCOMPARE(f.text("select cb_update||':'||zjyxq from cb"),
+             QStringLiteral("2014-04-10:2014-05-20"));
+    // The list is read again: the bill is still open and shows its new end.
+    QCOMPARE(window.grid()->model()->rowCount(), 1);
+    QCOMPARE(window.grid()->model()->index(0, 4).data().toString(), QStringLiteral("2014-05-20"));
+    QVERIFY(window.button(QStringLiteral("收费"))->isEnabled());
 }
 
 void TestBillingWindows::batchGridTypesRowAfterRow() {

@@ -4,7 +4,7 @@
 #include "data/DatabaseFile.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,28 +59,33 @@ private slots:
         // Kill the writer while it writes into the file itself: its journal is then complete
         // (SQLite writes the journal's leading magic number last, before it touches the file),
         // and the file holds part of an update that only the journal can undo. The moment can
-        // be missed (the update commits first), so a few tries are allowed.
+        // be missed (the update commits first), so the writer is run again until it is caught.
         const QString journal = h.path + QStringLiteral("-journal");
         auto journalIsComplete = [&] {
             QFile j(journal);
             return j.open(QIODevice::ReadOnly) && j.read(8) != QByteArray(8, '\0');
         };
-        for (int attempt = 0; attempt < 20 && !journalIsComplete(); ++attempt) {
+        // Within the test function's time limit, however slowly a busy machine runs the writer.
+        QDeadlineTimer deadline(std::chrono::seconds(200));
+        while (!journalIsComplete() && !deadline.hasExpired()) {
             QProcess writer;
             writer.start(QStringLiteral(QUILLORY_BIN_DIR "/quillory-sql"),
                          {QStringLiteral("--home"), h.home.path()});
-            QVERIFY(writer.waitForStarted());
+            QVERIFY(writer.waitForStarted(60000));
             writer.write(statements);
             writer.closeWriteChannel();
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < 30000 && writer.state() == QProcess::Running &&
-                   !journalIsComplete())
-                QCoreApplication::processEvents();
-            QVERIFY2(writer.state() == QProcess::Running,
-                     qPrintable(QString::fromUtf8(writer.readAllStandardError())));
+            // Looks every millisecond, leaving the processor to the writer in between.
+            while (writer.state() == QProcess::Running && !journalIsComplete() &&
+                   !deadline.hasExpired())
+                writer.waitForFinished(1);
+            if (writer.state() != QProcess::Running) {
+                // Ending on its own is a failure unless it got through every update first.
+                QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+                         qPrintable(QString::fromUtf8(writer.readAllStandardError())));
+                continue;
+            }
             writer.kill(); // SIGKILL
-            QVERIFY(writer.waitForFinished());
+            QVERIFY(writer.waitForFinished(60000));
             QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         }
         QVERIFY2(journalIsComplete(), "the writer was never caught in the middle of a write");

@@ -3,10 +3,11 @@
 
 #include "data/CatalogSql.h"
 #include "data/DatasetModel.h"
+#include "data/Passwords.h"
 #include "data/SqlError.h"
 #include "data/TDM.h"
-#include "data/TclassDataBase.h"
 #include "data/TclassAllClass.h"
+#include "data/TclassDataBase.h"
 #include "data/Transaction.h"
 #include "services/AppPaths.h"
 #include "services/TextCodec.h"
@@ -110,11 +111,14 @@ private slots:
         ds.setValue(QStringLiteral("flag"), 13);
         ds.setValue(QStringLiteral("code"), QStringLiteral("复式"));
         QVERIFY(db.addEditDel.Save(f.dm, ds));
-        QCOMPARE(f.scalar(QStringLiteral("select code from baseinfo where id=%1").arg(id)).toString(),
-                 QStringLiteral("复式"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select code from baseinfo where id=%1").arg(id)).toString(),
+            QStringLiteral("复式"));
         prompt.answers << true;
         db.addEditDel.Delete(f.dm, ds, QStringLiteral("户型"));
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from baseinfo where id=%1").arg(id)).toInt(), 0);
+        QCOMPARE(
+            f.scalar(QStringLiteral("select count(*) from baseinfo where id=%1").arg(id)).toInt(),
+            0);
     }
 
     void refreshDatasetReportsAFailedOpen() {
@@ -255,6 +259,18 @@ private slots:
             QCOMPARE(m.id, 50);
             QCOMPARE(m.name, QStringLiteral("李四"));
             QCOMPARE(m.foundDate, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+            // A password found in clear is stored hashed from then on and still logs in.
+            QVERIFY(f.scalar(QStringLiteral("select expand1 from baseinfo where id=50"))
+                        .toString()
+                        .startsWith(QLatin1String("$argon2id$")));
+            QVERIFY(!f.dm.FindOperator(login, typed).foundDate.isEmpty());
+        } else {
+            // A failed try leaves the stored password as it was.
+            QCOMPARE(f.scalar(QStringLiteral("select count(*) from baseinfo where id=50 and "
+                                             "expand1 is ") +
+                              stored)
+                         .toInt(),
+                     1);
         }
     }
 
@@ -266,14 +282,22 @@ private slots:
         QCOMPARE(
             f.dm.SetOperatorPassword(QStringLiteral("system"), QStringLiteral("n'ew"), QString()),
             0);
-        QCOMPARE(
-            f.scalar(QStringLiteral("select expand1 from baseinfo where code='system'")).toString(),
-            QStringLiteral("n'ew"));
+        // Stored as a salted hash: neither the typed text nor the same text twice.
+        const QString stored =
+            f.scalar(QStringLiteral("select expand1 from baseinfo where code='system'")).toString();
+        QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(!stored.contains(QLatin1String("n'ew")));
+        QVERIFY(stored != Passwords::hash(QStringLiteral("n'ew")));
         QCOMPARE(f.scalar(QStringLiteral("select clientflag from baseinfo where code='system'"))
                      .toString(),
                  QStringLiteral("6666666666"));
         QVERIFY(!f.dm.FindOperator(QStringLiteral("system"), QStringLiteral("n'ew"))
                      .foundDate.isEmpty());
+        QVERIFY(
+            f.dm.FindOperator(QStringLiteral("system"), QStringLiteral("n'e")).foundDate.isEmpty());
+        QVERIFY(f.dm.FindOperator(QStringLiteral("system"), QStringLiteral("' or '1'='1"))
+                    .foundDate.isEmpty());
+        QVERIFY(f.dm.FindOperator(QStringLiteral("system"), QString()).foundDate.isEmpty());
     }
 
     void catalogue() {

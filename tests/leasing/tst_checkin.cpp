@@ -261,6 +261,10 @@ void TestCheckIn::refusalsWriteNothing_data() {
         << t("enddate") << QVariant(d("2014-03-09")) << t("开始日期不能大于结束日期");
     QTest::newRow("rent no number")
         << t("fwzj") << QVariant(t("九百")) << t("输入不正确,请输入数值型!");
+    QTest::newRow("deposit with an exponent")
+        << t("sbyj") << QVariant(t("1e3")) << t("输入不正确,请输入数值型!");
+    QTest::newRow("fee of a milliard")
+        << t("rzqt") << QVariant(t("1000000000")) << t("输入不正确,请输入数值型!");
     QTest::newRow("reading no number")
         << t("df") << QVariant(t("1e")) << t("输入不正确,请输入数值型!");
     QTest::newRow("unknown type") << t("jzlx") << QVariant(t("四月交租"))

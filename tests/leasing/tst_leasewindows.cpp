@@ -15,6 +15,7 @@
 #include "leasing/ui/TfrmRz1.h"
 #include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmFw.h"
+#include "services/AmountText.h"
 #include "services/Clock.h"
 
 #include <QApplication>
@@ -87,6 +88,8 @@ private slots:
     void checkInThroughPickersShowsRoomGreen();
     void checkInWindowRecalculatesOnLeaving();
     void checkInWindowRefusesWithoutTenant();
+    void checkInStoresAmountsAsTheBoxKeepsThem_data();
+    void checkInStoresAmountsAsTheBoxKeepsThem();
     void correctionWindowEditsLease();
     void changeOfTenantDialog();
     void rentPeriodDialog();
@@ -197,6 +200,64 @@ void TestLeaseWindows::checkInWindowRefusesWithoutTenant() {
     QCOMPARE(f.value(t("select count(*) from client_into")), t("1"));
     QCOMPARE(f.value(QStringLiteral("select expand10 from baseinfo where id=%1").arg(f.vacant)),
              t("0"));
+}
+
+void TestLeaseWindows::checkInStoresAmountsAsTheBoxKeepsThem_data() {
+    QTest::addColumn<QString>("typed");
+    // Tab out of the box and click 确定, or 确定 by the keyboard while still typing.
+    QTest::addColumn<bool>("leaveFirst");
+    QTest::addColumn<QString>("stored"); // the lease's deposit as stored; empty: refused
+    QTest::newRow("half a cent rounds up") << t("2.675") << true << t("2.68");
+    QTest::newRow("rounded when saved while typing") << t("2.675") << false << t("2.68");
+    QTest::newRow("thousands separator") << t("1,250.5") << true << t("1250.5");
+    QTest::newRow("full-width digits") << t("３００") << false << t("300.0");
+    QTest::newRow("exponent refused") << t("1e3") << true << QString();
+    QTest::newRow("exponent refused while typing") << t("1e3") << false << QString();
+    QTest::newRow("a milliard refused") << t("1000000000") << true << QString();
+}
+
+void TestLeaseWindows::checkInStoresAmountsAsTheBoxKeepsThem() {
+    QFETCH(QString, typed);
+    QFETCH(bool, leaveFirst);
+    QFETCH(QString, stored);
+    Fixture f;
+    const qint64 newcomer = Builders::client(f.dm, {.name = t("李四")});
+    Picked::room() = PickedRoom::load(f.vacant);
+    TfrmRz w;
+    showActive(w);
+    w.checkIn().PickTenant(PickedClient::load(newcomer));
+    QWidget* deposit = w.control(t("sbyj"));
+    if (leaveFirst) {
+        retype(deposit, typed);
+    } else {
+        deposit->setFocus();
+        qobject_cast<QLineEdit*>(deposit)->selectAll();
+        QTest::keyClick(deposit, Qt::Key_Delete);
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, deposit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    if (leaveFirst)
+        QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    else
+        w.saveButton()->click();
+
+    const QString lease =
+        QStringLiteral("select cast(sbyj as text) from client_into where fw_id=%1").arg(f.vacant);
+    if (stored.isEmpty()) {
+        // Told when the box is left and again by the save; nothing written, the typing kept
+        // for correcting.
+        QCOMPARE(f.prompt.texts, QStringList(leaveFirst ? 2 : 1, AmountText::notANumberText()));
+        QVERIFY(w.isVisible());
+        QCOMPARE(qobject_cast<QLineEdit*>(deposit)->text(), typed);
+        QCOMPARE(f.value(lease), QString());
+        QCOMPARE(f.value(QStringLiteral("select expand10 from baseinfo where id=%1").arg(f.vacant)),
+                 t("0"));
+    } else {
+        QVERIFY2(!f.prompt.texts.contains(AmountText::notANumberText()),
+                 qPrintable(f.prompt.texts.join(u'\n')));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.value(lease), stored);
+    }
 }
 
 void TestLeaseWindows::correctionWindowEditsLease() {

@@ -119,14 +119,13 @@ private slots:
 };
 
 void TestBaseinfoGuards::everyPageOfTheEditor() {
-    QCOMPARE(BaseinfoPages::formKinds(), (QList<int>{4, 16, 17, 18, 66, 72, 81, 83, 84, 104}));
+    QCOMPARE(BaseinfoPages::formKinds(), (QList<int>{4, 16, 17, 18, 35, 66, 72, 81, 83, 84, 104}));
     QVERIFY(!BaseinfoPages::page(8));
-    QVERIFY(!BaseinfoPages::page(35));
     Fixture f;
     const QList<QPair<int, Dataset*>> expected = {
-        {4, f.dm.cdsDf},  {16, f.dm.cdsWx},  {17, f.dm.cdsSbpc}, {18, f.dm.cdsKhsj},
-        {66, f.dm.cdsHx}, {72, f.dm.cdsEmp}, {81, f.dm.cdsAdd},  {83, f.dm.cdsWhtype},
-        {84, f.dm.cdsWh}, {104, f.dm.cdsZj}};
+        {4, f.dm.cdsDf},      {16, f.dm.cdsWx}, {17, f.dm.cdsSbpc}, {18, f.dm.cdsKhsj},
+        {35, f.dm.cdsOpr},    {66, f.dm.cdsHx}, {72, f.dm.cdsEmp},  {81, f.dm.cdsAdd},
+        {83, f.dm.cdsWhtype}, {84, f.dm.cdsWh}, {104, f.dm.cdsZj}};
     for (const auto& [kind, ds] : expected)
         QCOMPARE(BaseinfoPages::dataset(pageOf(kind)), ds);
 }

@@ -2,6 +2,7 @@
 #include "ConnectedHome.h"
 #include "PromptRecorder.h"
 
+#include "data/BrowseModel.h"
 #include "data/DatasetModel.h"
 #include "reports/ui/ReportGrid.h"
 #include "reports/ui/TfrmStat_mx.h"
@@ -29,11 +30,13 @@ struct Office : ConnectedHome {
         Builders::building(dm);
         const qint64 r = Builders::room(dm, {.code = QStringLiteral("B1#101"), .rent = 800});
         const qint64 c = Builders::client(dm);
-        Builders::lease(dm, {.room = r, .client = c, .start = QDate(2024, 1, 5),
-                             .paidUntil = QDate(2024, 4, 4)});
+        Builders::lease(
+            dm,
+            {.room = r, .client = c, .start = QDate(2024, 1, 5), .paidUntil = QDate(2024, 4, 4)});
         Builders::room(dm, {.code = QStringLiteral("B1#102")});
-        exec(t("insert into tf (fw_code,lxr,tfdate,tfje,yj,thfz) values ('B1#102','李四','2024-07-03',"
-               "300,500,200)"));
+        exec(t(
+            "insert into tf (fw_code,lxr,tfdate,tfje,yj,thfz) values ('B1#102','李四','2024-07-03',"
+            "300,500,200)"));
     }
     ~Office() { Clock::reset(); }
 };
@@ -65,7 +68,8 @@ private slots:
         QCOMPARE(m->data(m->index(0, may), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
         QCOMPARE(m->data(m->index(0, columnOf(*m, "month2")), Qt::BackgroundRole).value<QColor>(),
                  QColor(192, 192, 192)); // covered by the rent validity date
-        QCOMPARE(m->data(m->index(1, state), Qt::BackgroundRole).value<QColor>(), QColor(Qt::magenta));
+        QCOMPARE(m->data(m->index(1, state), Qt::BackgroundRole).value<QColor>(),
+                 QColor(Qt::magenta));
         QCOMPARE(w.grid()->footerText(0), t("房间数：2"));
         QCOMPARE(w.grid()->footerText(columnOf(*m, "bysf")), QStringLiteral("-300.00"));
         QVERIFY(w.dueButton()->isEnabled());

@@ -33,20 +33,27 @@ void PickerDriver::arm(std::function<bool(QDialog*)> act) {
 
 void PickerDriver::poll() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    const bool shown = dialog && dialog->isVisible();
+    const bool late = m_since.elapsed() > kLimitMs;
     // Typing and leaving boxes need the picker to be the active window, as it is for the
-    // operator; on a busy machine it can come up a moment after it is shown.
-    if (dialog && dialog->isVisible() && !dialog->isActiveWindow()) {
+    // operator; on a busy machine it can come up a good while after it is shown, so this
+    // waits for it rather than for a time. The limit only keeps a broken test from hanging.
+    if (shown && !dialog->isActiveWindow() && !late) {
         QApplication::setActiveWindow(dialog);
         return;
     }
-    if (dialog && dialog->isVisible() && m_act(dialog)) {
+    if (shown && m_act(dialog)) {
         m_timer.stop();
         m_answered = m_error.isEmpty();
         return;
     }
-    if (m_since.elapsed() > 5000) {
+    if (late) {
         m_timer.stop();
-        m_error = QStringLiteral("no picker was opened");
+        m_error = shown ? QStringLiteral("the picker was not the one expected")
+                        : QStringLiteral("no picker was opened");
+        // A picker left open would wait for the operator for ever.
+        if (shown)
+            dialog->reject();
     }
 }
 

@@ -34,12 +34,15 @@ public:
 
     // True once a picker was seen and answered.
     bool answered() const { return m_answered; }
-    // What went wrong (no picker within five seconds, the row was not listed).
+    // What went wrong (no picker within the limit, the row was not listed).
     QString error() const { return m_error; }
 
 private:
     void arm(std::function<bool(QDialog*)> act);
     void poll();
+
+    // Generous: a loaded machine may take many seconds to bring a window up.
+    static constexpr qint64 kLimitMs = 120000;
 
     QTimer m_timer;
     QElapsedTimer m_since;

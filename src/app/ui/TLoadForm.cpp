@@ -95,6 +95,8 @@ void TLoadForm::confirm() {
             main->setStatusPanel(1, r.statusOperator);
             main->setStatusPanel(2, r.statusTime);
         }
+        if (main)
+            main->setEmptyPasswordLogin(r.emptyPassword);
         accept();
         break;
     case LoginCheck::Outcome::EmptyOperator:

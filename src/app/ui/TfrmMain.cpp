@@ -3,6 +3,7 @@
 
 #include "data/RuntimeSettings.h"
 
+#include "app/DataSafety.h"
 #include "app/LoginCheck.h"
 #include "app/MainActions.h"
 #include "app/TclassNameChange.h"
@@ -14,6 +15,8 @@
 #include "data/ui/DmWidgets.h"
 #include "services/AppPaths.h"
 #include "services/IdNumber.h"
+#include "services/Prompt.h"
+#include "services/TclassFileBase.h"
 #include "services/ui/TclassFormBase.h"
 
 #include <QAction>
@@ -93,6 +96,11 @@ protected:
 private:
     QSvgRenderer m_mark;
 };
+
+void setDenied(QAction* a, const QString& why) {
+    a->setEnabled(false);
+    a->setToolTip(a->text() + QStringLiteral("（") + why + QStringLiteral("）"));
+}
 
 void setAvailability(QAction* a, bool available, const QString& caption) {
     a->setEnabled(available);
@@ -256,11 +264,22 @@ bool TfrmMain::hasWindow(const QString& actionName) const {
 }
 
 void TfrmMain::refreshActionStates() {
-    for (QAction* a : std::as_const(m_actions))
-        setAvailability(a, hasWindow(a->objectName()), a->text());
-    for (auto it = m_namedActions.cbegin(); it != m_namedActions.cend(); ++it)
-        setAvailability(it.value(), bool(WindowRegistry::namedWindow(it.key())),
-                        it.value()->text());
+    for (QAction* a : std::as_const(m_actions)) {
+        const QString denied =
+            WindowRegistry::deniedText(TclassNameChange::instance().FormKind(a->objectName()));
+        if (!denied.isEmpty())
+            setDenied(a, denied);
+        else
+            setAvailability(a, hasWindow(a->objectName()), a->text());
+    }
+    for (auto it = m_namedActions.cbegin(); it != m_namedActions.cend(); ++it) {
+        const QString denied = WindowRegistry::deniedWindowText(it.key());
+        if (!denied.isEmpty())
+            setDenied(it.value(), denied);
+        else
+            setAvailability(it.value(), bool(WindowRegistry::namedWindow(it.key())),
+                            it.value()->text());
+    }
     fillMenus();
 }
 
@@ -287,13 +306,16 @@ void TfrmMain::ActionDispatcher(QAction* action) {
     default:
         break;
     }
+    // Controls of other windows may run an action the operator has no right to.
+    if (const QString denied = WindowRegistry::deniedText(d.formKind); !denied.isEmpty()) {
+        showInfo(denied);
+        return;
+    }
     if (const WindowFactory factory = WindowRegistry::windowFor(d.formKind)) {
         if (QWidget* window = factory(*this)) {
+            // Returns once the window is closed and freed; only then is the kind handed back.
             TclassFormBase::ShowFormModal(window, d.windowTitle);
-            // Every dispatched window hands the form kind back when it is gone, so windows
-            // that read it (the dictionary editor, the small dialog) never see a stale kind.
-            RuntimeSettings& settings = RuntimeSettings::instance();
-            settings.formKind = settings.previousFormKind;
+            Tclass_ctr_form::End();
         }
     }
 }
@@ -375,6 +397,8 @@ void TfrmMain::startSession() {
 }
 
 void TfrmMain::afterLogin() {
+    // The operator's rights are known now.
+    refreshActionStates();
     LoadRegionCodes(AppPaths::path(AppFile::RegionCodes));
     if (QAction* home = action(QStringLiteral("act_base_maintp")))
         ActionDispatcher(home);
@@ -390,6 +414,17 @@ void TfrmMain::afterLogin() {
                 TclassFormBase::ShowFormModal(window, QStringLiteral("基本设置(这里的设置很重要)"));
         }
     }
+    if (m_emptyPasswordLogin && WindowRegistry::windowFor(40)) {
+        m_emptyPasswordLogin = false;
+        if (askYesNo(LoginCheck::emptyPasswordNotice()))
+            runAction(QStringLiteral("act_change_pwd"));
+    }
+}
+
+void TfrmMain::endWithoutBackup() {
+    m_ending = true;
+    emit sessionEnded();
+    close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -400,6 +435,14 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         if (const WindowFactory factory = WindowRegistry::windowFor(Tclass_ctr_form::KindBackup)) {
             if (QWidget* window = factory(*this))
                 TclassFormBase::ShowFormModal(window, d.windowTitle);
+        }
+        // Whatever the operator chose, a backup at least a day old is renewed.
+        if (DM && DM->connection().isOpen() && DataSafety::autoBackupEnabled()) {
+            QString error;
+            DataSafety::autoBackupIfDue(DM->connection(), AppPaths::path(AppFile::BackupDir),
+                                        &error);
+            if (!error.isEmpty())
+                TclassFileBase().WriteErrorLog(QStringLiteral("自动备份失败：") + error);
         }
         emit sessionEnded();
     }

@@ -58,6 +58,10 @@ public slots:
     // The login dialog, then what follows a login.
     void startSession();
     void afterLogin();
+    // Set by the login dialog: the operator came in without a password.
+    void setEmptyPasswordLogin(bool empty) { m_emptyPasswordLogin = empty; }
+    // Ends the program without the backup offer (after a restore the database is new).
+    void endWithoutBackup();
     // Opens the notice's web address with the desktop's handler.
     void openNoticeLink();
 
@@ -91,4 +95,5 @@ private:
     bool m_loginOnShow = true;
     bool m_sessionStarted = false;
     bool m_ending = false;
+    bool m_emptyPasswordLogin = false;
 };

@@ -1,10 +1,13 @@
 #include "app/ui/WindowRegistry.h"
 
+#include "app/Rights.h"
+
 #include "app/ui/TfrmCwjz.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
+#include "app/ui/TfrmSmallForm.h"
 #include "app/ui/TfrmWelcome.h"
 #include "billing/ui/TfrmAbnormalUsage.h"
 #include "billing/ui/TfrmBatchReading.h"
@@ -16,6 +19,8 @@
 #include "leasing/ui/TfrmEdit_zj.h"
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
+#include "leasing/ui/TfrmSfTf1.h"
+#include "leasing/ui/TfrmTf_sub.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
@@ -68,6 +73,9 @@ void unregisterWindow(int formKind) {
     byKind().remove(formKind);
 }
 WindowFactory windowFor(int formKind) {
+    // A window the operator has no right to is not there for them.
+    if (!Rights::Session::current().mayOpenKind(formKind))
+        return {};
     return byKind().value(formKind);
 }
 
@@ -78,7 +86,19 @@ void unregisterNamedWindow(const QString& className) {
     byName().remove(className);
 }
 WindowFactory namedWindow(const QString& className) {
+    if (!Rights::Session::current().mayOpenWindow(className))
+        return {};
     return byName().value(className);
+}
+
+QString deniedText(int formKind) {
+    const Rights::Right* r = Rights::forKind(formKind);
+    return r && !Rights::Session::current().has(*r) ? Rights::deniedText(*r) : QString();
+}
+
+QString deniedWindowText(const QString& className) {
+    const Rights::Right* r = Rights::forWindow(className);
+    return r && !Rights::Session::current().has(*r) ? Rights::deniedText(*r) : QString();
 }
 
 void registerHomePage(const HomePage& page) {
@@ -106,7 +126,7 @@ void registerProgramWindows() {
     registerWindow(28, make<TfrmSf>());
     registerWindow(112, make<TfrmSf1>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
-    for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104})
+    for (int kind : {4, 8, 16, 17, 18, 35, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
     registerWindow(26, make<TfrmRz1>());
     // Opened for the room or bill the caller has made current (Picked::room(), cdsCb).
@@ -124,6 +144,9 @@ void registerProgramWindows() {
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
     registerWindow(1, make<TfrmClient1>());
+    registerWindow(87, make<TfrmSfTf1>());
+    // Check-out of the room the rooms window picked (Picked::room()): readings, then settlement.
+    registerNamedWindow(QStringLiteral("TfrmTf_sub"), make<TfrmTf_sub>());
 
     registerNamedWindow(QStringLiteral("TfrmHelp"), [](TfrmMain& main) -> QWidget* {
         return new TfrmHelp(QStringLiteral("操作步骤"), &main);
@@ -134,9 +157,12 @@ void registerProgramWindows() {
     registerNamedWindow(QStringLiteral("TfrmAuditLog"), make<TfrmAuditLog>());
     registerWindow(121, make<TfrmAuditLog>());
 
-    // Kinds still without a window: 35 TfrmBaseinfo (operators), 5 TfrmSystem2, 40 42 43
-    // TfrmSmallForm (42 is also the backup dialog shown when the main window closes),
-    // 52 TfrmQry_cb, 53 TfrmQry_money, 87 TfrmSfTf1, 90 TfrmQry_tf, 113 TfrmQry_rz.
+    // The small dialog's pages; 42 is also the backup offer when the main window closes.
+    for (int kind : {40, 42, 43})
+        registerWindow(kind, make<TfrmSmallForm>());
+
+    // Kinds still without a window: 5 TfrmSystem2,
+    // 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf, 113 TfrmQry_rz.
 }
 
 } // namespace WindowRegistry

@@ -15,7 +15,11 @@ namespace WindowRegistry {
 
 void registerWindow(int formKind, WindowFactory factory);
 void unregisterWindow(int formKind);
-WindowFactory windowFor(int formKind); // empty when the kind has no window
+// Empty when the kind has no window, or the logged-in operator lacks the right that opens it.
+WindowFactory windowFor(int formKind);
+// Why the operator may not open the kind ("没有“每月抄表”权限"), or empty.
+QString deniedText(int formKind);
+QString deniedWindowText(const QString& className);
 
 // Windows the main window opens without the dispatcher, by class name ("TfrmStat_mx3_1").
 void registerNamedWindow(const QString& className, WindowFactory factory);

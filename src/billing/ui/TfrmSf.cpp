@@ -10,6 +10,7 @@
 #include "data/DatasetModel.h"
 #include "data/Guarded.h"
 #include "data/TDM.h"
+#include "data/ui/AmountEdit.h"
 #include "data/ui/DataBinder.h"
 #include "services/ExcelExport.h"
 #include "services/Prompt.h"
@@ -88,7 +89,11 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
     field(0, 2, QStringLiteral("联系电话："), "lxdh", true);
     field(1, 0, QStringLiteral("结算时间："), "jfdate1", true);
     field(1, 1, QStringLiteral("抄表月份："), "thismonth", true);
-    field(1, 2, QStringLiteral("应收金额："), "ysje", true);
+    auto* due = new AmountEdit;
+    due->setReadOnly(true);
+    m_binder->bind(due, QStringLiteral("ysje"));
+    info->addWidget(new QLabel(QStringLiteral("应收金额：")), 1, 4);
+    info->addWidget(due, 1, 5);
     auto* type = new QComboBox;
     type->addItems({QStringLiteral("月交租"), QStringLiteral("双月交租"),
                     QStringLiteral("季度交租"), QStringLiteral("半年交租"),
@@ -101,15 +106,17 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
     auto* fees = new QGroupBox(QStringLiteral("费用框"));
     auto* feeGrid = new QGridLayout(fees);
     int at = 0;
+    // Usages are meter figures; the charges are money and take the amount box's rule.
     auto fee = [&](const QString& caption, const char* column, bool readOnly) {
-        auto* e = new QLineEdit;
+        QLineEdit* e = readOnly ? new QLineEdit : new AmountEdit;
         e->setReadOnly(readOnly);
         m_binder->bind(e, QLatin1String(column));
         feeGrid->addWidget(new QLabel(caption), at / 3, (at % 3) * 2);
         feeGrid->addWidget(e, at / 3, (at % 3) * 2 + 1);
         ++at;
-        if (!readOnly)
-            connect(e, &QLineEdit::editingFinished, this, [this, e] { chargeLeft(e); });
+        if (auto* amount = qobject_cast<AmountEdit*>(e))
+            connect(amount, &QLineEdit::editingFinished, this,
+                    [this, amount] { chargeLeft(amount); });
         return e;
     };
     fee(nameOr(s.ls, u"冷水") + QStringLiteral("用量："), "lsyl", true);
@@ -155,6 +162,8 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
             setEditing(true);
     });
     addButton(QStringLiteral("保存"), [this] {
+        if (!AmountEdit::leaveForSave(button(QStringLiteral("保存"))))
+            return;
         if (m_payment->SaveEdit())
             setEditing(false);
     });
@@ -163,18 +172,26 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
         setEditing(false);
     });
     addButton(QStringLiteral("导出"), [this] { ExcelExport::ExportGridToExcel(*m_model); });
-    QPushButton* period = addButton(QStringLiteral("修改收租时间段"), [this] {
+    QPushButton* period = addButton(QStringLiteral("修改收租时间段"), [this, bills] {
         const WindowFactory factory = WindowRegistry::namedWindow(QStringLiteral("TfrmEdit_zj"));
         TfrmMain* main = nullptr;
         for (QWidget* w = parentWidget(); w && !main; w = w->parentWidget())
             main = qobject_cast<TfrmMain*>(w);
-        if (factory && main)
-            if (QWidget* w = factory(*main)) {
-                if (auto* d = qobject_cast<QDialog*>(w))
-                    d->exec();
-                delete w;
-                m_payment->Query(m_search->text(), m_searchDisplay->text());
-            }
+        if (!main)
+            main = TfrmMain::instance();
+        if (!factory || !main)
+            return;
+        // The dialog corrects the current bill; the list is read again and stays on it.
+        const QVariant bill = bills->row() >= 0 ? bills->value(QStringLiteral("id")) : QVariant();
+        if (QWidget* w = factory(*main)) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->exec();
+            delete w;
+            m_payment->Query(m_search->text(), m_searchDisplay->text());
+            if (bill.isValid())
+                bills->locate(QStringLiteral("id"), bill);
+            setEditing(false);
+        }
     });
     if (!WindowRegistry::namedWindow(QStringLiteral("TfrmEdit_zj"))) {
         period->setEnabled(false);
@@ -264,14 +281,12 @@ void TfrmSf::setEditing(bool editing) {
     m_binder->refresh();
 }
 
-void TfrmSf::chargeLeft(QLineEdit* edit) {
+void TfrmSf::chargeLeft(AmountEdit* edit) {
     guarded([&] {
         if (!m_info->isEnabled())
             return;
-        if (edit->text().trimmed().isEmpty()) {
-            edit->setText(QStringLiteral("0"));
-            emit edit->textEdited(edit->text());
-        } else if (!TDM::CheckNumber(edit->text())) {
+        // The box's rule: empty is 0, an amount is kept rounded to cents, anything else is told.
+        if (!edit->applyRule()) {
             edit->setFocus();
             return;
         }
@@ -287,4 +302,9 @@ void TfrmSf::takePayment() {
     if (dialog.exec() != QDialog::Accepted)
         m_payment->CancelPayment();
     setEditing(false);
+}
+
+void TfrmSf::setRoomCode(const QString& code) {
+    m_search->setText(code);
+    guarded([this] { m_payment->Query(m_search->text(), m_searchDisplay->text()); });
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class AmountEdit;
 class DataBinder;
 class DatasetModel;
 class Payment;
@@ -23,10 +24,12 @@ public:
     Payment& payment() { return *m_payment; }
     // "收费": the payment dialog for the current bill (made by `makeDialog` in tests).
     void takePayment();
+    // The room code in the quick search and that room's open bills (the check-out's detour).
+    Q_INVOKABLE void setRoomCode(const QString& code);
 
 private:
     void setEditing(bool editing);
-    void chargeLeft(QLineEdit* edit);
+    void chargeLeft(AmountEdit* edit);
 
     TDM& m_dm;
     Payment* m_payment = nullptr;

@@ -5,7 +5,9 @@
 #include "billing/ui/BillPrintUi.h"
 #include "data/Guarded.h"
 #include "data/TDM.h"
+#include "data/ui/AmountEdit.h"
 #include "data/ui/DataBinder.h"
+#include "services/AmountText.h"
 #include "services/Prompt.h"
 
 #include <QDateEdit>
@@ -29,11 +31,11 @@ TfrmSf_sub::TfrmSf_sub(TDM& dm, Payment& payment, QWidget* parent)
     tenant->setReadOnly(true);
     m_binder->bind(tenant, QStringLiteral("lxr"));
     form->addRow(QStringLiteral("联系人："), tenant);
-    m_ysje = new QLineEdit;
+    m_ysje = new AmountEdit;
     m_binder->bind(m_ysje, QStringLiteral("ysje"));
     form->addRow(QStringLiteral("应收金额："), m_ysje);
-    m_received = new QLineEdit;
-    m_received->setText(bills->value(QStringLiteral("ysje")).toString());
+    m_received = new AmountEdit;
+    m_received->setText(m_ysje->text());
     form->addRow(QStringLiteral("实收金额："), m_received);
     auto* remainder = new QLabel;
     form->addRow(QStringLiteral("余额："), remainder);
@@ -56,10 +58,10 @@ TfrmSf_sub::TfrmSf_sub(TDM& dm, Payment& payment, QWidget* parent)
 
     // What stays owed (positive) or is paid ahead (negative) after this payment.
     auto showRemainder = [=, this] {
-        bool a = false, b = false;
-        const double owed = m_ysje->text().trimmed().toDouble(&a);
-        const double got = m_received->text().trimmed().toDouble(&b);
-        remainder->setText(a && b ? QString::number(owed - got, 'f', 2) : QString());
+        const std::optional<qint64> owed = AmountText::parseCents(m_ysje->text());
+        const std::optional<qint64> got = AmountText::parseCents(m_received->text());
+        remainder->setText(owed && got ? QString::number(double(*owed - *got) / 100.0, 'f', 2)
+                                       : QString());
     };
     connect(m_ysje, &QLineEdit::textChanged, this, showRemainder);
     connect(m_received, &QLineEdit::textChanged, this, showRemainder);
@@ -89,12 +91,15 @@ void TfrmSf_sub::confirm() {
         m_received->setFocus();
         return;
     }
-    for (QLineEdit* e : {m_ysje, m_received})
-        if (!TDM::CheckNumber(e->text().trimmed())) {
+    // Both amounts as their boxes keep them: rounded to cents, no exponents, within range.
+    if (!AmountEdit::leaveForSave(m_ok))
+        return;
+    for (AmountEdit* e : {m_ysje, m_received})
+        if (!e->applyRule()) {
             e->setFocus();
             return;
         }
-    m_paid = m_payment.Pay(m_received->text().trimmed().toDouble());
+    m_paid = m_payment.Pay(*m_received->amount());
     if (m_paid == 0)
         return;
     if (RuntimeSettings::isOn(m_dm.settings().is_dy_sf))

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
+class AmountEdit;
 class DataBinder;
 class Payment;
-class QLineEdit;
 class QPushButton;
 class TDM;
 
@@ -15,8 +15,8 @@ class TfrmSf_sub : public QDialog {
 public:
     TfrmSf_sub(TDM& dm, Payment& payment, QWidget* parent = nullptr);
 
-    QLineEdit* receivableEdit() const { return m_ysje; }
-    QLineEdit* receivedEdit() const { return m_received; }
+    AmountEdit* receivableEdit() const { return m_ysje; }
+    AmountEdit* receivedEdit() const { return m_received; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* returnButton() const { return m_return; }
     qint64 paidBill() const { return m_paid; }
@@ -26,8 +26,8 @@ private:
     TDM& m_dm;
     Payment& m_payment;
     DataBinder* m_binder = nullptr;
-    QLineEdit* m_ysje = nullptr;
-    QLineEdit* m_received = nullptr;
+    AmountEdit* m_ysje = nullptr;
+    AmountEdit* m_received = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_return = nullptr;
     qint64 m_paid = 0;

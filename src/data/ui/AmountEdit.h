@@ -20,9 +20,21 @@ public:
     // Runs the leaving rule now; true when the text is an amount.
     bool applyRule();
 
+    // Before a save or a payment reads the record: moves the cursor to `target`, so the box
+    // being typed in is left and its rule runs once. False when that box is an amount box
+    // whose text is no amount (the operator has been told).
+    static bool leaveForSave(QWidget* target);
+
 signals:
     void amountLeft(const QString& text);
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The operator was told that the text is no amount during this visit to the box; leaving
+    // it does not tell again.
+    bool m_told = false;
+    bool m_quiet = false;
 };

@@ -1,5 +1,6 @@
 #include "leasing/ui/LeaseWidgets.h"
 
+#include "data/ui/AmountEdit.h"
 #include "masterdata/ui/TfrmSel_client.h"
 
 #include <QDateEdit>
@@ -14,7 +15,11 @@ QDateEdit* dateEdit(QWidget* parent) {
     return d;
 }
 
-QLineEdit* amountEdit(QWidget* parent) {
+AmountEdit* amountEdit(QWidget* parent) {
+    return new AmountEdit(parent);
+}
+
+QLineEdit* readingEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setAlignment(Qt::AlignRight);
     return e;

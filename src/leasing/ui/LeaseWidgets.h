@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class AmountEdit;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
@@ -12,8 +13,10 @@ class QWidget;
 namespace LeaseWidgets {
 
 QDateEdit* dateEdit(QWidget* parent);
-// A right-aligned box for an amount or a meter reading.
-QLineEdit* amountEdit(QWidget* parent);
+// A box for money: the amount box with its rule.
+AmountEdit* amountEdit(QWidget* parent);
+// A right-aligned box for a meter reading.
+QLineEdit* readingEdit(QWidget* parent);
 // A read-only box.
 QLineEdit* shownEdit(QWidget* parent);
 

@@ -5,6 +5,7 @@
 #include "data/Guarded.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
+#include "data/ui/AmountEdit.h"
 #include "data/ui/DataBinder.h"
 #include "leasing/RentCycle.h"
 #include "leasing/ui/LeaseWidgets.h"
@@ -144,7 +145,7 @@ void TfrmRz::build() {
     head->addWidget(label(s("每月结算时间：")), 2, 0);
     head->addLayout(dayRow, 2, 1);
     m_rentLabel = label(s("每月租金:"));
-    QLineEdit* rent = amountEdit(this);
+    AmountEdit* rent = amountEdit(this);
     bind(rent, s("fwzj"));
     head->addWidget(m_rentLabel, 2, 2);
     head->addWidget(rent, 2, 3);
@@ -189,8 +190,9 @@ void TfrmRz::build() {
             ++row;
         }
     };
-    QLineEdit* due = shownEdit(pay);
-    due->setAlignment(Qt::AlignRight);
+    AmountEdit* due = amountEdit(pay);
+    due->setReadOnly(true);
+    due->setFocusPolicy(Qt::NoFocus);
     bind(due, s("ysje"));
     addPay(s("入住应收金额："), due);
     const QList<QPair<QString, QString>> amounts = {
@@ -201,7 +203,7 @@ void TfrmRz::build() {
         {caption(rs.feeName(1), s("费用1"), s("：")), s("field1")},
         {caption(rs.feeName(2), s("费用2"), s("：")), s("field2")}};
     for (const auto& [text, field] : amounts) {
-        QLineEdit* box = amountEdit(pay);
+        AmountEdit* box = amountEdit(pay);
         bind(box, field);
         addPay(text, box);
     }
@@ -227,7 +229,7 @@ void TfrmRz::build() {
         {caption(rs.mq, s("燃气"), s("刻度：")), s("mq"), false}};
     for (const auto& [text, field, shown] : readings) {
         auto* l = new QLabel(text, meters);
-        QLineEdit* box = amountEdit(meters);
+        QLineEdit* box = readingEdit(meters);
         bind(box, field);
         meterRow->addWidget(l);
         meterRow->addWidget(box);
@@ -301,8 +303,14 @@ bool TfrmRz::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && m_fieldOf.contains(watched) && !m_saving) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Only when the operator leaves the box, not when a message or a popup comes up.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // An amount box keeps its amount first (rounded to cents); a text that is no
+            // amount is told by the box itself, and nothing is recalculated from it.
+            auto* amount = qobject_cast<AmountEdit*>(watched);
+            if (amount && !amount->isReadOnly() && !(amount->amount() && amount->applyRule()))
+                return QDialog::eventFilter(watched, event);
             guarded([&] { leave(static_cast<QWidget*>(watched)); });
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -374,8 +382,10 @@ bool TfrmRz::save() {
     // Take what is being typed as if the box were left.
     QWidget* typing = focusWidget();
     m_saving = true;
-    m_save->setFocus(Qt::OtherFocusReason);
+    const bool typed = AmountEdit::leaveForSave(m_save);
     m_saving = false;
+    if (!typed)
+        return false;
     if (typing && m_fieldOf.contains(typing))
         leave(typing);
     if (!m_checkIn.Save())

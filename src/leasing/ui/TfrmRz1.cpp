@@ -3,6 +3,7 @@
 #include "data/DatasetModel.h"
 #include "data/Guarded.h"
 #include "data/TDM.h"
+#include "data/ui/AmountEdit.h"
 #include "leasing/ui/LeaseWidgets.h"
 
 #include <QCheckBox>
@@ -170,7 +171,9 @@ void TfrmRz1::buildPanel() {
 
     auto* fees = new QGroupBox(s("费用框"), panel);
     auto* feeForm = new QFormLayout(fees);
-    QLineEdit* due = shownEdit(fees);
+    AmountEdit* due = amountEdit(fees);
+    due->setReadOnly(true);
+    due->setFocusPolicy(Qt::NoFocus);
     bindField(due, s("ysje"));
     feeForm->addRow(s("应收金额："), due);
     const QList<QPair<QString, QString>> amounts = {
@@ -182,9 +185,8 @@ void TfrmRz1::buildPanel() {
         {caption(rs.feeName(1), s("费用1"), s("：")), s("field1")},
         {caption(rs.feeName(2), s("费用2"), s("：")), s("field2")}};
     for (const auto& [text, field] : amounts) {
-        QLineEdit* box = amountEdit(fees);
+        AmountEdit* box = amountEdit(fees);
         bindField(box, field);
-        setLeaveRule(box, LeaveRule::Amount);
         feeForm->addRow(text, box);
     }
     QDateEdit* finance = dateEdit(fees);
@@ -205,7 +207,7 @@ void TfrmRz1::buildPanel() {
     for (const auto& [text, field] : QList<QPair<QString, QString>>{
              {caption(rs.ls, RuntimeSettings::defaultColdWaterName(), s("刻度：")), s("ls")},
              {caption(rs.db, RuntimeSettings::defaultElectricityName(), s("刻度：")), s("df")}}) {
-        QLineEdit* box = amountEdit(meters);
+        QLineEdit* box = readingEdit(meters);
         bindField(box, field);
         setLeaveRule(box, LeaveRule::Amount);
         meterForm->addRow(text, box);
@@ -249,7 +251,8 @@ void TfrmRz1::onDelete() {
 
 void TfrmRz1::onSave() {
     // Take what is being typed, as leaving its box would.
-    commandButton(Command::Save)->setFocus(Qt::OtherFocusReason);
+    if (!AmountEdit::leaveForSave(commandButton(Command::Save)))
+        return;
     if (guarded<bool>([this] { return m_correction.Save(); }, false))
         ToggleEditControls();
 }

@@ -7,6 +7,7 @@
 #include "reports/DatasetReportData.h"
 #include "reports/ui/PrintTemplate.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -124,6 +125,14 @@ QWidget* TfrmBaseinfo::makeBox(const BaseinfoField& field) {
     case Input::IdNumber: {
         auto* e = new QLineEdit(panel);
         setLeaveRule(e, LeaveRule::IdNumber);
+        return e;
+    }
+    case Input::Check:
+        return new QCheckBox(panel);
+    case Input::Password: {
+        auto* e = new QLineEdit(panel);
+        e->setEchoMode(QLineEdit::Password);
+        e->setPlaceholderText(QStringLiteral("不填则保持原密码"));
         return e;
     }
     case Input::Text:

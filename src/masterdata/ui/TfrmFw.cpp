@@ -8,6 +8,7 @@
 #include "data/SqlText.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
+#include "data/ui/AmountEdit.h"
 #include "masterdata/RoomListModel.h"
 #include "masterdata/Tclass_ctr_Baseinfo.h"
 #include "masterdata/ui/TfrmFwsx.h"
@@ -200,11 +201,9 @@ void TfrmFw::buildPanel() {
     bindField(m_roomType, QStringLiteral("expand8"));
 
     auto amount = [this](QFormLayout* f, const QString& label, const QString& field) {
-        auto* e = new QLineEdit(f->parentWidget());
-        e->setAlignment(Qt::AlignRight);
+        auto* e = new AmountEdit(f->parentWidget());
         f->addRow(label, e);
         bindField(e, field);
-        setLeaveRule(e, LeaveRule::Amount);
         return e;
     };
     amount(form, QStringLiteral("面积："), QStringLiteral("expand1"));
@@ -612,6 +611,9 @@ void TfrmFw::onDelete() {
 }
 
 void TfrmFw::onSave() {
+    // Take what is being typed, as leaving its box would.
+    if (!AmountEdit::leaveForSave(commandButton(Command::Save)))
+        return;
     guarded([this] {
         const Rooms::SaveInput input{m_building->currentText(), m_code->text(),
                                      m_roomType->currentText(), m_codeBefore};

@@ -7,11 +7,12 @@
 #include "reports/ui/TFrmPreView.h"
 #include "services/Prompt.h"
 
-void printReportGrid(const QString& title, const DatasetModel& model) {
+void printReportGrid(const QString& title, const QList<ColumnSpec>& columns,
+                     const QAbstractItemModel& model) {
     QList<GridPrint::Column> cols;
     ReportTable data;
     QStringList fields;
-    for (const ColumnSpec& c : model.columns()) {
+    for (const ColumnSpec& c : columns) {
         const bool money = c.format == QLatin1String("0.00");
         cols.append(
             {c.caption.isEmpty() ? c.field : c.caption, c.field, qMax(1, c.width) / 10.0, money});
@@ -22,7 +23,7 @@ void printReportGrid(const QString& title, const DatasetModel& model) {
         QVariantList row;
         for (int c = 0; c < model.columnCount(); ++c)
             row << (cols[c].money ? model.data(model.index(r, c), Qt::EditRole)
-                                  : QVariant(model.displayText(r, c)));
+                                  : QVariant(model.data(model.index(r, c), Qt::DisplayRole)));
         data.appendRow(row);
     }
     ReportEngine engine;

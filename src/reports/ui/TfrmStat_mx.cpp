@@ -1,8 +1,7 @@
 #include "reports/ui/TfrmStat_mx.h"
 
 #include "app/ui/WindowRegistry.h"
-#include "data/Dataset.h"
-#include "data/DatasetModel.h"
+#include "data/BrowseModel.h"
 #include "data/Guarded.h"
 #include "data/RuntimeSettings.h"
 #include "data/TDM.h"
@@ -96,8 +95,8 @@ TfrmStat_mx::TfrmStat_mx(QWidget* parent) : QDialog(parent) {
         }
         cols << s;
     }
-    m_ds = new Dataset(DM ? &DM->connection() : nullptr, this);
-    m_model = new DatasetModel(m_ds, cols, this);
+    m_model = new BrowseModel(DM ? &DM->connection() : nullptr, cols, this);
+    connect(m_model, &BrowseModel::readFailed, this, [](const QString& error) { showInfo(error); });
     m_grid = new ReportGrid(this);
     m_grid->setModel(m_model);
     for (int c = 0; c < cols.size(); ++c)
@@ -105,16 +104,12 @@ TfrmStat_mx::TfrmStat_mx(QWidget* parent) : QDialog(parent) {
     m_grid->setFooter([this](int column) -> QString {
         const QList<ColumnSpec>& cs = m_model->columns();
         if (column == 0)
-            return QStringLiteral("记录数：%1").arg(m_ds->recordCount());
+            return QStringLiteral("记录数：%1").arg(m_model->recordCount());
         if (column == 1)
-            return QString::number(m_ds->recordCount());
-        if (column >= cs.size() || cs[column].format != QLatin1String("0.00"))
+            return QString::number(m_model->recordCount());
+        if (column >= cs.size() || cs[column].format != QLatin1String("0.00") || !m_model->isOpen())
             return {};
-        double sum = 0;
-        const int f = m_ds->fieldIndex(cs[column].field);
-        for (int r = 0; r < m_ds->recordCount(); ++r)
-            sum += m_ds->valueAt(r, f).toDouble();
-        return QString::number(sum, 'f', 2);
+        return QString::number(m_model->total(cs[column].field), 'f', 2);
     });
     layout->addWidget(m_grid, 1);
 
@@ -161,21 +156,19 @@ void TfrmStat_mx::runQuery() {
             m_name->completer()->popup()->hide();
         if (!AccountJournal::fill(DM->connection(), m_start->date(), m_end->date()))
             return;
-        m_ds->close();
-        m_ds->setSql(AccountJournal::displaySql(m_room->text(), m_name->text(), m_item->text()));
         QString error;
-        if (!m_ds->open(&error))
+        if (!m_model->open(
+                AccountJournal::displaySql(m_room->text(), m_name->text(), m_item->text()), &error))
             showInfo(error);
     });
 }
 
 void TfrmStat_mx::openDocument() {
     const QModelIndex i = m_grid->view()->currentIndex();
-    if (m_ds->isEmpty() || !i.isValid())
+    if (m_model->recordCount() == 0 || !i.isValid())
         return;
-    const QString kind = m_ds->valueAt(i.row(), m_ds->fieldIndex(QStringLiteral("czy"))).toString();
-    const QString room =
-        m_ds->valueAt(i.row(), m_ds->fieldIndex(QStringLiteral("fw_code"))).toString();
+    const QString kind = m_model->value(i.row(), QStringLiteral("czy")).toString();
+    const QString room = m_model->value(i.row(), QStringLiteral("fw_code")).toString();
     int formKind = 0;
     if (kind == QStringLiteral("入住"))
         formKind = 26;
@@ -197,5 +190,5 @@ void TfrmStat_mx::exportGrid() {
 }
 
 void TfrmStat_mx::print() {
-    printReportGrid(QStringLiteral("对帐审核"), *m_model);
+    printReportGrid(QStringLiteral("对帐审核"), m_model->columns(), *m_model);
 }

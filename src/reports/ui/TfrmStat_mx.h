@@ -3,8 +3,7 @@
 #include <QDate>
 #include <QDialog>
 
-class Dataset;
-class DatasetModel;
+class BrowseModel;
 class QAction;
 class QCompleter;
 class QDateEdit;
@@ -41,7 +40,7 @@ public:
     QPushButton* queryButton() const { return m_query; }
     QPushButton* documentButton() const { return m_document; }
     ReportGrid* grid() const { return m_grid; }
-    DatasetModel* model() const { return m_model; }
+    BrowseModel* model() const { return m_model; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,8 +54,8 @@ private:
     QPushButton* m_query = nullptr;
     QPushButton* m_document = nullptr;
     ReportGrid* m_grid = nullptr;
-    Dataset* m_ds = nullptr;
-    DatasetModel* m_model = nullptr;
+    // Paged: a journal over years has a line per room and day of payment.
+    BrowseModel* m_model = nullptr;
     bool m_shownOnce = false;
     int m_kindBefore = 0;
 };

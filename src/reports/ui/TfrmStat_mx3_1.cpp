@@ -312,5 +312,5 @@ void TfrmStat_mx3_1::exportGrid() {
 }
 
 void TfrmStat_mx3_1::print() {
-    printReportGrid(QStringLiteral("房屋综合情况"), *m_model);
+    printReportGrid(QStringLiteral("房屋综合情况"), m_model->columns(), *m_model);
 }

@@ -4,9 +4,35 @@
 #include "services/ui/WindowSizes.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeWidget>
+
+namespace {
+
+// Ends a local event loop when the window it watches is closed (not when it is minimised).
+class ClosedWatcher : public QObject {
+public:
+    ClosedWatcher(QWidget* window, QEventLoop* loop) : m_window(window), m_loop(loop) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous())
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QEventLoop* m_loop;
+};
+
+} // namespace
 
 namespace TclassFormBase {
 
@@ -14,6 +40,10 @@ int ShowFormModal(QWidget* form, const QString& caption) {
     if (!caption.isEmpty())
         form->setWindowTitle(caption);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A plain widget made with a parent would otherwise be drawn inside it.
+    if (!form->isWindow())
+        form->setWindowFlag(Qt::Window);
+    form->setWindowModality(Qt::ApplicationModal);
     WindowSizes::restore(form);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -22,15 +52,21 @@ int ShowFormModal(QWidget* form, const QString& caption) {
     int result = 0;
     if (auto* dialog = qobject_cast<QDialog*>(form)) {
         result = dialog->exec();
-        WindowSizes::remember(dialog);
     } else {
-        form->setWindowModality(Qt::ApplicationModal);
+        // Waits here as exec() does for a dialog, so the caller goes on only once the window
+        // is closed.
+        QPointer<QWidget> guard(form);
+        QEventLoop loop;
+        ClosedWatcher watcher(form, &loop);
+        QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
         form->show();
+        if (form->isVisible())
+            loop.exec(QEventLoop::DialogExec);
+        if (!guard)
+            return result;
     }
-    if (qobject_cast<QDialog*>(form))
-        delete form;
-    else
-        form->setAttribute(Qt::WA_DeleteOnClose, true);
+    WindowSizes::remember(form);
+    delete form;
     return result;
 }
 

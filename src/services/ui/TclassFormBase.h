@@ -9,8 +9,9 @@ class QWidget;
 // Window services: showing a window modally and filling a tree from a dataset.
 namespace TclassFormBase {
 
-// Shows `form` modally, centred at the size WindowSizes gives it, titled `caption` when that is not
-// empty, and frees it when it closes. The form is taken over by this call.
+// Shows `form` application-modal, centred at the size WindowSizes gives it, titled `caption` when
+// that is not empty, and returns only when it has been closed, freeing it then. A dialog returns
+// its result; any other window 0. The form is taken over by this call.
 int ShowFormModal(QWidget* form, const QString& caption = {});
 
 // Clears the tree and adds one node per record of `ds`, in record order, captioned with

@@ -1,0 +1,82 @@
+// Backup and verified restore of a large office:
+//   bench_backup [rooms=5000] [months=60]
+// generates an office of that many rooms with months of bills, backs it up (snapshot, zip,
+// read back and checked), verifies the archive once more and restores it over the database.
+// Prints the seconds of each step, the database size and the archive size.
+#include "OfficeGenerator.h"
+#include "app/DataSafety.h"
+#include "data/Connection.h"
+#include "services/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+double secondsSince(QElapsedTimer& t) {
+    const double s = t.nsecsElapsed() / 1e9;
+    t.restart();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int rooms = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int months = argc > 2 ? std::atoi(argv[2]) : 60;
+    QTemporaryDir dir;
+    AppPaths::setHome(dir.path());
+    AppPaths::prepareHome();
+    const QString db = AppPaths::path(AppFile::Database);
+    QString error;
+    {
+        Connection first; // the program's first start makes the database
+        if (!first.open(db, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    OfficeGenerator::Params p;
+    p.rooms = rooms;
+    p.months = months;
+    p.today = QDate(2026, 6, 15);
+    OfficeGenerator::Summary made;
+    if (!OfficeGenerator::generate(db, p, &made, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("office: %lld rooms, %lld bills, database %.1f MB, made in %.1f s\n",
+                static_cast<long long>(made.rooms), static_cast<long long>(made.bills),
+                QFileInfo(db).size() / 1048576.0, made.seconds);
+
+    const QString file = dir.filePath(QStringLiteral("office.jbk"));
+    QElapsedTimer t;
+    t.start();
+    {
+        Connection conn;
+        if (!conn.open(db, &error) || !DataSafety::backup(conn, file, &error)) {
+            std::fprintf(stderr, "backup: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    const double backup = secondsSince(t);
+    if (!BackupFile::verify(file, &error)) {
+        std::fprintf(stderr, "verify: %s\n", qPrintable(error));
+        return 1;
+    }
+    const double verify = secondsSince(t);
+    if (!DataSafety::restore(file, db, &error)) {
+        std::fprintf(stderr, "restore: %s\n", qPrintable(error));
+        return 1;
+    }
+    const double restore = secondsSince(t);
+    std::printf("backup (snapshot, zip, read back and checked): %.2f s\n", backup);
+    std::printf("verify: %.2f s\n", verify);
+    std::printf("restore (checked, previous kept, replaced): %.2f s\n", restore);
+    std::printf("archive: %.1f MB\n", QFileInfo(file).size() / 1048576.0);
+    return 0;
+}
