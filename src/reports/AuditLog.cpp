@@ -15,14 +15,21 @@ QString shown(const QVariant& v) {
     return v.isNull() || !v.isValid() ? s("(空)") : v.toString();
 }
 
+// The room code of whichever record the row names (at most one of the joins matches).
+QString roomOfRecord() {
+    return s("iif(not isnull(c.fw_code),c.fw_code,iif(not isnull(r.code),r.code,"
+             "iif(not isnull(i.fw_code),i.fw_code,iif(isnull(t.fw_code),'',t.fw_code))))");
+}
+
 } // namespace
 
 namespace AuditLog {
 
 QString Sql(const Filter& filter) {
     // The room comes from the changed record; a deleted record is found through its changes.
-    QString sql = s("select l.id,l.at,l.operator,l.action,l.tablename,l.record_id,l.changes,"
-                    "coalesce(c.fw_code,r.code,i.fw_code,t.fw_code,'') as room from audit_log l "
+    QString sql = s("select l.id,l.at,l.operator,l.action,l.tablename,l.record_id,l.changes,") +
+                  roomOfRecord() +
+                  s(" as room from audit_log l "
                     "left join cb c on (l.tablename='cb' and c.id=l.record_id) "
                     "left join baseinfo r on (l.tablename='baseinfo' and r.flag=4 and "
                     "r.id=l.record_id) "
@@ -37,7 +44,7 @@ QString Sql(const Filter& filter) {
     const QString room = filter.room.trimmed();
     if (!room.isEmpty()) {
         const QString like = s(" like '%") + SqlText::likeText(room) + s("%'");
-        sql += s(" and (coalesce(c.fw_code,r.code,i.fw_code,t.fw_code,'')") + like +
+        sql += s(" and (") + roomOfRecord() + like +
                s(" or (c.id is null and r.id is null and i.id is null and t.id is null and "
                  "l.changes") +
                like + s("))");

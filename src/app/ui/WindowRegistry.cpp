@@ -21,12 +21,16 @@
 #include "leasing/ui/TfrmRz1.h"
 #include "leasing/ui/TfrmSfTf1.h"
 #include "leasing/ui/TfrmTf_sub.h"
+#include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
-#include "masterdata/Picked.h"
 #include "reports/ui/TfrmAuditLog.h"
+#include "reports/ui/TfrmQry_cb.h"
+#include "reports/ui/TfrmQry_money.h"
+#include "reports/ui/TfrmQry_rz.h"
+#include "reports/ui/TfrmQry_tf.h"
 #include "reports/ui/TfrmStat_mx.h"
 #include "reports/ui/TfrmStat_mx3_1.h"
 
@@ -156,13 +160,16 @@ void registerProgramWindows() {
     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
     registerNamedWindow(QStringLiteral("TfrmAuditLog"), make<TfrmAuditLog>());
     registerWindow(121, make<TfrmAuditLog>());
+    registerWindow(52, make<TfrmQry_cb>());
+    registerWindow(53, make<TfrmQry_money>());
+    registerWindow(90, make<TfrmQry_tf>());
+    registerWindow(113, make<TfrmQry_rz>());
 
     // The small dialog's pages; 42 is also the backup offer when the main window closes.
     for (int kind : {40, 42, 43})
         registerWindow(kind, make<TfrmSmallForm>());
 
-    // Kinds still without a window: 5 TfrmSystem2,
-    // 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf, 113 TfrmQry_rz.
+    // Kinds still without a window: 5 TfrmSystem2.
 }
 
 } // namespace WindowRegistry
