@@ -44,6 +44,11 @@ Column counted(Column c, const QString& footerCaption = {}) {
     return c;
 }
 
+Column yesNo(Column c) {
+    c.flag = true;
+    return c;
+}
+
 Column summed(Column c) {
     c.footer = Footer::Sum;
     return c;
@@ -137,7 +142,7 @@ QList<Column> Columns(Kind kind, const RuntimeSettings& n) {
           << col(ls + s("刻度"), "ls") << summed(col(ls + s("用量"), "lsyl"))
           << col(db + s("刻度"), "df") << summed(col(db + s("用量"), "ydl"))
           << col(mq + s("刻度"), "mq", false) << summed(col(mq + s("用量"), "mqyl", false))
-          << col(s("抄表人"), "oprman_cb") << col(s("是否缴费"), "isover");
+          << col(s("抄表人"), "oprman_cb") << yesNo(col(s("是否缴费"), "isover"));
         break;
     case Kind::Payments:
         c << counted(col(s("房号"), "fw_code"), s("房间数："))

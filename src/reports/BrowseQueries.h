@@ -19,6 +19,7 @@ struct Column {
     QString field;
     bool visible = true;
     bool money = false; // shown with two decimals
+    bool flag = false;  // a yes/no column, shown as a check box
     Footer footer = Footer::None;
     QString footerCaption; // before the figure, as "抄表数："
 };

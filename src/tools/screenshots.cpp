@@ -20,6 +20,7 @@
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmSf1.h"
 #include "billing/ui/TfrmSf_sub.h"
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
@@ -255,6 +256,13 @@ void shootAuditLog(TDM& dm, const QDir& out) {
             correction.ReadingsEdited();
             correction.Save();
         }
+    }
+    {
+        TfrmSf1 window;
+        window.resize(1300, 720);
+        window.show();
+        QApplication::processEvents();
+        window.grab().save(out.filePath(QStringLiteral("charge-correction.png")));
     }
     TfrmAuditLog log;
     log.fromEdit()->setDate(day.addDays(-1));

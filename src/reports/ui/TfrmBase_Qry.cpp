@@ -112,6 +112,8 @@ TfrmBase_Qry::TfrmBase_Qry(BrowseQueries::Kind kind, Period period, bool roomFil
         spec.caption = c.caption;
         spec.field = c.field;
         spec.width = c.money ? 80 : 90;
+        if (c.flag)
+            spec.format = s("check");
         if (c.money) {
             spec.format = s("0.00");
             spec.alignment = Qt::AlignRight | Qt::AlignVCenter;
