@@ -1,5 +1,7 @@
 #include "../billing/BillingFixture.h"
 
+#include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmQry1.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/BrowseModel.h"
 #include "reports/BrowseQueries.h"
@@ -205,8 +207,32 @@ void TestBrowseWindows::reprintNeedsABill() {
 void TestBrowseWindows::windowsOpenByTheirKinds() {
     BrowseFixture f;
     WindowRegistry::registerProgramWindows();
-    for (int kind : {52, 53, 90, 113, 121})
-        QVERIFY2(WindowRegistry::windowFor(kind), qPrintable(QString::number(kind)));
+    QVERIFY(WindowRegistry::windowFor(121));
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    TfrmQry1 launcher(main);
+    launcher.show();
+    const QList<QPair<QString, QString>> entries = {{"抄表浏览", "TfrmQry_cb"},
+                                                    {"收费浏览", "TfrmQry_money"},
+                                                    {"客户入住浏览", "TfrmQry_rz"},
+                                                    {"退房浏览", "TfrmQry_tf"}};
+    for (const auto& [caption, window] : entries) {
+        QPushButton* button = launcher.button(caption);
+        QVERIFY(button && button->isEnabled());
+        // The window opens modally; note it and close it as the operator would.
+        QString opened;
+        int rows = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* w = qobject_cast<TfrmBase_Qry*>(QApplication::activeModalWidget())) {
+                opened = w->objectName();
+                rows = w->model()->recordCount();
+                w->close();
+            }
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(opened, window);
+        QVERIFY(rows >= 0);
+    }
 }
 
 QTEST_MAIN(TestBrowseWindows)
