@@ -193,7 +193,20 @@ bool TfrmBase_Qry::refresh() {
             }
         }
         QString error;
-        if (!m_model->open(statement(), &error)) {
+        m_sums.clear();
+        const bool opened = m_model->open(statement(), &error);
+        if (opened) {
+            // One pass for every total, before the footer asks for them.
+            QStringList fields;
+            for (const BrowseQueries::Column& c : std::as_const(m_columns))
+                if (c.footer == BrowseQueries::Footer::Sum)
+                    fields << c.field;
+            const QList<double> sums = m_model->totals(fields);
+            for (int i = 0; i < fields.size(); ++i)
+                m_sums.insert(fields[i], sums[i]);
+            m_grid->setFooter([this](int column) { return footer(column); });
+        }
+        if (!opened) {
             showInfo(error);
             return;
         }
@@ -216,7 +229,7 @@ QString TfrmBase_Qry::footer(int column) const {
     case BrowseQueries::Footer::Count:
         return c.footerCaption + QString::number(m_model->recordCount());
     case BrowseQueries::Footer::Sum: {
-        const double sum = m_model->total(c.field);
+        const double sum = m_sums.value(c.field);
         return c.money ? QString::number(sum, 'f', 2) : QString::number(sum, 'g', 12);
     }
     }

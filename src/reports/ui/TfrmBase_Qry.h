@@ -3,6 +3,7 @@
 #include "reports/BrowseQueries.h"
 
 #include <QDialog>
+#include <QHash>
 
 class BrowseModel;
 class QAction;
@@ -78,5 +79,6 @@ private:
     QPushButton* m_query = nullptr;
     ReportGrid* m_grid = nullptr;
     BrowseModel* m_model = nullptr;
+    QHash<QString, double> m_sums; // the footer's totals, read once per query
     bool m_shownOnce = false;
 };
