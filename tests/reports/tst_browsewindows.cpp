@@ -3,9 +3,12 @@
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/WindowRegistry.h"
+#include "billing/BillPrinting.h"
+#include "billing/ui/TfrmPrint_Tz.h"
 #include "data/BrowseModel.h"
 #include "reports/BrowseQueries.h"
 #include "reports/ui/ReportGrid.h"
+#include "reports/ui/TFrmPreView.h"
 #include "reports/ui/TfrmQry_cb.h"
 #include "reports/ui/TfrmQry_money.h"
 #include "reports/ui/TfrmQry_rz.h"
@@ -13,6 +16,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -93,6 +97,7 @@ private slots:
     void checkInsOfTheMonthNewestFirst();
     void checkOutsOfToday();
     void reprintNeedsABill();
+    void reprintAsksForTheNoticeThenPreviews();
     void windowsOpenByTheirKinds();
 };
 
@@ -202,6 +207,37 @@ void TestBrowseWindows::reprintNeedsABill() {
     QVERIFY(w.refresh());
     w.reprint();
     QCOMPARE(f.prompt.texts.last(), QStringLiteral("没有数据打印"));
+}
+
+void TestBrowseWindows::reprintAsksForTheNoticeThenPreviews() {
+    BillingFixture f;
+    f.exec(QStringLiteral("insert into cb (id,fw_id,fw_code,thismonth,isover,istrue,iscb,ysje,ssje,"
+                          "fwzj,bm_id,lxr,cb_update,zjyxq) values (7,%1,'B1#101',201404,1,1,1,"
+                          "930,930,900,1,'张三','2014-04-10','2014-05-09')")
+               .arg(f.room));
+    f.dm.settings().is_dy_tz = QStringLiteral("1");
+    TfrmQry_money w;
+    w.show();
+    w.grid()->view()->setCurrentIndex(w.model()->index(0, 0));
+    QStringList seen;
+    QTimer operatorHand;
+    connect(&operatorHand, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* notice = qobject_cast<TfrmPrint_Tz*>(modal)) {
+            seen << "notice";
+            notice->memo()->setPlainText(QStringLiteral("五月起银行转账"));
+            notice->accept();
+        } else if (auto* preview = qobject_cast<TFrmPreView*>(modal)) {
+            seen << "preview";
+            preview->close();
+        }
+    });
+    operatorHand.start(20);
+    w.reprint();
+    operatorHand.stop();
+    QCOMPARE(seen, (QStringList{"notice", "preview"}));
+    QCOMPARE(BillPrinting::notice(), QStringLiteral("公告：五月起银行转账"));
+    BillPrinting::SetNotice({});
 }
 
 void TestBrowseWindows::windowsOpenByTheirKinds() {
