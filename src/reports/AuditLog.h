@@ -11,10 +11,10 @@ class Connection;
 namespace AuditLog {
 
 struct Filter {
-    QDate from;       // first day, inclusive
-    QDate to;         // last day, inclusive
+    QDate from;           // first day, inclusive
+    QDate to;             // last day, inclusive
     QString operatorName; // exact operator; blank for all
-    QString room;     // part of the room code; blank for all
+    QString room;         // part of the room code; blank for all
 };
 
 struct Row {
@@ -35,7 +35,10 @@ QList<Row> Rows(Connection& connection, const Filter& filter);
 // The operators that appear in the trail, for the filter's list.
 QStringList Operators(Connection& connection);
 
-// The stored changes as one line.
-QString ReadableChanges(const QString& stored);
+// The stored changes as one line, each column by its caption ("实收金额: 1044 → 1000"); a
+// column of another table than the row's carries that table's name ("房屋租金有效期").
+QString ReadableChanges(const QString& stored, const QString& table = {});
+// The caption of a changed column; a column without one is shown by its name.
+QString ColumnCaption(const QString& table, const QString& column);
 
 } // namespace AuditLog

@@ -62,17 +62,18 @@ void TestAuditLog::filters_data() {
     QTest::addColumn<QStringList>("expected");
     const QDate d10(2014, 4, 10), d12(2014, 4, 12);
     QTest::newRow("all, newest first")
-        << d10 << d12 << "" << ""
-        << QStringList{"B1#205@2014-04-12/王会计", "B1#101@2014-04-10/管理员"};
-    QTest::newRow("last day included") << d12 << d12 << "" << ""
-                                       << QStringList{"B1#205@2014-04-12/王会计"};
-    QTest::newRow("before the period") << QDate(2014, 3, 1) << QDate(2014, 4, 9) << "" << ""
-                                       << QStringList{};
-    QTest::newRow("operator") << d10 << d12 << "管理员" << ""
-                              << QStringList{"B1#101@2014-04-10/管理员"};
-    QTest::newRow("room part") << d10 << d12 << "" << "#20"
-                               << QStringList{"B1#205@2014-04-12/王会计"};
-    QTest::newRow("quote in room") << d10 << d12 << "" << "'" << QStringList{};
+        << d10 << d12 << ""
+        << "" << QStringList{"B1#205@2014-04-12/王会计", "B1#101@2014-04-10/管理员"};
+    QTest::newRow("last day included") << d12 << d12 << ""
+                                       << "" << QStringList{"B1#205@2014-04-12/王会计"};
+    QTest::newRow("before the period") << QDate(2014, 3, 1) << QDate(2014, 4, 9) << ""
+                                       << "" << QStringList{};
+    QTest::newRow("operator") << d10 << d12 << "管理员"
+                              << "" << QStringList{"B1#101@2014-04-10/管理员"};
+    QTest::newRow("room part") << d10 << d12 << ""
+                               << "#20" << QStringList{"B1#205@2014-04-12/王会计"};
+    QTest::newRow("quote in room") << d10 << d12 << ""
+                                   << "'" << QStringList{};
 }
 
 void TestAuditLog::filters() {
@@ -90,7 +91,9 @@ void TestAuditLog::deletedRecordIsFoundByItsChanges() {
     {
         Transaction tx(f.dm.connection());
         QVERIFY(Audit::record(f.dm.connection(),
-                              {QStringLiteral("删除收费"), QStringLiteral("cb"), "9999",
+                              {QStringLiteral("删除收费"),
+                               QStringLiteral("cb"),
+                               "9999",
                                {{QStringLiteral("fw_code"), QStringLiteral("B1#309"), {}}}}));
         QVERIFY(tx.commit());
     }
@@ -99,9 +102,16 @@ void TestAuditLog::deletedRecordIsFoundByItsChanges() {
 }
 
 void TestAuditLog::changesReadAsOneLine() {
-    QCOMPARE(AuditLog::ReadableChanges(Audit::changesText(
-                 {{QStringLiteral("ysje"), 1044.0, 1079.0}, {QStringLiteral("lxr"), "张三", {}}})),
-             QStringLiteral("ysje: 1044 → 1079；lxr: 张三 → (空)"));
+    AuditFixture f; // meter names 自来水 and 电度
+    QCOMPARE(
+        AuditLog::ReadableChanges(Audit::changesText({{QStringLiteral("ysje"), 1044.0, 1079.0},
+                                                      {QStringLiteral("lxr"), "张三", {}},
+                                                      {QStringLiteral("ls"), 112, 122},
+                                                      {QStringLiteral("baseinfo.yskye"), 0, 35},
+                                                      {QStringLiteral("expand99"), 1, 2}}),
+                                  QStringLiteral("cb")),
+        QStringLiteral("应收金额: 1044 → 1079；联系人: 张三 → (空)；自来水现刻度: 112 → 122；"
+                       "房屋结余: 0 → 35；expand99: 1 → 2"));
 }
 
 void TestAuditLog::windowListsAndFilters() {
@@ -113,7 +123,8 @@ void TestAuditLog::windowListsAndFilters() {
     QCOMPARE(w.model()->rowCount(), 2);
     QCOMPARE(w.model()->item(0, 3)->text(), QStringLiteral("B1#205"));
     QCOMPARE(w.model()->item(0, 2)->text(), QStringLiteral("强行变更"));
-    QVERIFY(w.model()->item(0, 6)->text().contains(QStringLiteral("client_into.jzlx: 月交租 → 季度交租")));
+    QVERIFY(
+        w.model()->item(0, 6)->text().contains(QStringLiteral("合同收费类型: 月交租 → 季度交租")));
     QCOMPARE(w.footer()->text(), QStringLiteral("记录数：2"));
     w.operatorBox()->setCurrentText(QStringLiteral("管理员"));
     w.query();
