@@ -445,7 +445,7 @@ bool copyTable(sqlite3* db, Legacy::Reader& reader, const QString& source, const
 
 // The counter of each table past every id it now holds, so NextId never hands out an
 // imported id again.
-bool raiseCounters(sqlite3* db, QString* why) {
+bool raiseCounters(sqlite3* db, qint64* added, QString* why) {
     for (const char* t : kCountedTables) {
         const QString table = QString::fromLatin1(t);
         bool none = false;
@@ -461,6 +461,8 @@ bool raiseCounters(sqlite3* db, QString* why) {
                       .arg(maxId),
                   why))
             return false;
+        if (counter < maxId)
+            ++*added;
     }
     return true;
 }
@@ -691,7 +693,11 @@ bool build(Legacy::Reader& reader, const QString& target, Report* report, QStrin
         }
         for (const QString& sql : std::as_const(indexes))
             ok = ok && exec(db, sql, &why);
-        ok = ok && raiseCounters(db, &why) && hashPasswords(db, &why);
+        qint64 counters = 0;
+        ok = ok && raiseCounters(db, &counters, &why) && hashPasswords(db, &why);
+        for (TableResult& t : r->tables)
+            if (t.table == QLatin1String("maxvalue"))
+                t.added = counters;
         if (ok)
             ok = Audit::record(conn, {QStringLiteral("导入旧数据"),
                                       QString(),
@@ -717,7 +723,7 @@ bool build(Legacy::Reader& reader, const QString& target, Report* report, QStrin
             for (const TableResult& t : std::as_const(r->tables)) {
                 const qint64 count =
                     scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(t.table));
-                if (ok && (count != t.imported || t.imported + t.skipped != t.read)) {
+                if (ok && (count != t.imported + t.added || t.imported + t.skipped != t.read)) {
                     ok = false;
                     why = QStringLiteral("表 %1 的行数不符：文件 %2 行，新数据库 %3 行")
                               .arg(t.table)

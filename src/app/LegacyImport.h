@@ -21,6 +21,7 @@ struct TableResult {
     qint64 read = 0;
     qint64 imported = 0;
     qint64 skipped = 0; // rows read and not imported, each with its reason among the problems
+    qint64 added = 0;   // rows written beside the file's (counters moved past imported ids)
     QStringList unknownColumns; // the file's columns we do not have: "name (Jet type)"
     QStringList missingColumns; // ours the file lacks: they take their defaults
 };
