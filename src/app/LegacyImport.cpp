@@ -179,7 +179,9 @@ QString shown(const Legacy::Value& v) {
 QString bindValue(sqlite3_stmt* st, int i, Target t, const Legacy::Value& v) {
     using K = Legacy::Value::Kind;
     auto text = [&](const QString& s) {
-        sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // The database keeps UTF-8: Qt's conversion is much quicker than SQLite's.
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     };
     if (v.kind == K::Null) {
         sqlite3_bind_null(st, i);
@@ -467,9 +469,15 @@ bool raiseCounters(sqlite3* db, qint64* added, QString* why) {
     return true;
 }
 
-// Operators' passwords come in clear text; we keep only their hashes.
-bool hashPasswords(sqlite3* db, QString* why) {
-    QList<QPair<qint64, QString>> clear;
+// Operators' passwords come in clear text; we keep only their hashes. Each is a slow hash:
+// they are made on the other cores while the bills are copied.
+struct PendingHashes {
+    QList<qint64> ids;
+    QFuture<QString> hashes;
+};
+
+bool startHashing(sqlite3* db, PendingHashes* pending, QString* why) {
+    QStringList clear;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT id, expand1 FROM baseinfo WHERE flag=9 AND expand1 IS NOT NULL "
@@ -481,22 +489,31 @@ bool hashPasswords(sqlite3* db, QString* why) {
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString p =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        if (!Passwords::isHash(p))
-            clear.append({sqlite3_column_int64(st, 0), p});
+        if (!Passwords::isHash(p)) {
+            pending->ids << sqlite3_column_int64(st, 0);
+            clear << p;
+        }
     }
     sqlite3_finalize(st);
-    // A slow hash each: spread over the processor's cores.
-    const QStringList hashes = QtConcurrent::blockingMapped<QStringList>(
-        clear, [](const QPair<qint64, QString>& p) { return Passwords::hash(p.second); });
-    if (sqlite3_prepare_v2(db, "UPDATE baseinfo SET expand1=? WHERE id=?", -1, &st, nullptr) !=
-        SQLITE_OK) {
-        *why = QString::fromUtf8(sqlite3_errmsg(db));
+    pending->hashes =
+        QtConcurrent::mapped(std::move(clear), [](const QString& p) { return Passwords::hash(p); });
+    return true;
+}
+
+bool storeHashes(sqlite3* db, PendingHashes& pending, QString* why) {
+    pending.hashes.waitForFinished();
+    const QList<QString> hashes = pending.hashes.results();
+    sqlite3_stmt* st = nullptr;
+    if (hashes.size() != pending.ids.size() ||
+        sqlite3_prepare_v2(db, "UPDATE baseinfo SET expand1=? WHERE id=?", -1, &st, nullptr) !=
+            SQLITE_OK) {
+        *why = QStringLiteral("操作员密码无法加密保存");
         return false;
     }
-    for (int i = 0; i < clear.size(); ++i) {
+    for (int i = 0; i < hashes.size(); ++i) {
         const QByteArray h = hashes[i].toLatin1();
         sqlite3_bind_text(st, 1, h.constData(), int(h.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, clear[i].first);
+        sqlite3_bind_int64(st, 2, pending.ids[i]);
         if (sqlite3_step(st) != SQLITE_DONE) {
             *why = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);
@@ -655,6 +672,7 @@ bool build(Legacy::Reader& reader, const QString& target, Report* report, QStrin
 
         Transaction tx(conn);
         // Indexes are built once from all rows, far quicker than kept up row by row.
+        PendingHashes hashes;
         QStringList indexes, indexNames;
         {
             sqlite3_stmt* st = nullptr;
@@ -687,6 +705,8 @@ bool build(Legacy::Reader& reader, const QString& target, Report* report, QStrin
             result.sourceName = source;
             ok = exec(db, QStringLiteral("DELETE FROM %1").arg(table), &why) &&
                  copyTable(db, reader, source, table, &result, r, progress, &why);
+            if (ok && table == QLatin1String("baseinfo"))
+                ok = startHashing(db, &hashes, &why);
             r->tables << result;
             if (!ok)
                 break;
@@ -694,7 +714,7 @@ bool build(Legacy::Reader& reader, const QString& target, Report* report, QStrin
         for (const QString& sql : std::as_const(indexes))
             ok = ok && exec(db, sql, &why);
         qint64 counters = 0;
-        ok = ok && raiseCounters(db, &counters, &why) && hashPasswords(db, &why);
+        ok = ok && raiseCounters(db, &counters, &why) && storeHashes(db, hashes, &why);
         for (TableResult& t : r->tables)
             if (t.table == QLatin1String("maxvalue"))
                 t.added = counters;

@@ -20,7 +20,7 @@ namespace {
 constexpr char kJetMark[] = "Standard Jet DB";
 constexpr char kAceMark[] = "Standard ACE DB";
 // Text and other short values are converted in buffers of this size; memos in kLongValueBytes.
-constexpr size_t kShortValueBytes = 64 * 1024;
+constexpr size_t kShortValueBytes = 4096;
 
 QString formatName(guint32 version) {
     switch (version) {
