@@ -50,6 +50,7 @@ const MainAction kActions[] = {
 
 const NamedWindowAction kNamed[] = {
     {"TfrmStat_mx3_1", "应收已收表", QUERIES},
+    {"TfrmLegacyImport", "导入旧数据", SYSTEM},
     {"TfrmHelp", "帮助索引", HELP},
 };
 

@@ -13,7 +13,7 @@ const QList<Right>& table() {
         {QStringLiteral("expand10"),
          QStringLiteral("控制台"),
          {109, 42, 43, 5},
-         {QStringLiteral("TfrmSjql"), dataTidy()}},
+         {QStringLiteral("TfrmSjql"), dataTidy(), QStringLiteral("TfrmLegacyImport")}},
         {QStringLiteral("expand21"), QStringLiteral("客户资料"), {13}, {}},
         {QStringLiteral("isby8"), QStringLiteral("信息综合查询"), {1}, {}},
         {QStringLiteral("expand11"), QStringLiteral("数据浏览"), {110, 52, 53, 90, 113}, {}},
