@@ -571,9 +571,10 @@ QString Report::text() const {
     QStringList out;
     out << QStringLiteral("导入文件：%1（%2）").arg(source, format);
     out << QStringLiteral("%1%2%3")
-               .arg(QStringLiteral("表"), -16)
-               .arg(QStringLiteral("文件行数"), 10)
-               .arg(QStringLiteral("导入行数"), 10);
+               // a Chinese character is two columns wide in a fixed-width font
+               .arg(QStringLiteral("表"), -15)
+               .arg(QStringLiteral("文件行数"), 8)
+               .arg(QStringLiteral("导入行数"), 8);
     for (const TableResult& t : tables)
         out << QStringLiteral("%1%2%3").arg(t.table, -16).arg(t.read, 12).arg(t.imported, 12);
     out << QStringLiteral("共导入 %1 行。").arg(importedRows());
