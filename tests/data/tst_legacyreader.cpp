@@ -217,6 +217,27 @@ private slots:
         QVERIFY2(o.error.contains(reason), qPrintable(o.error));
     }
 
+    // An .accdb with a password is encrypted page by page; its header says so by a non-zero
+    // encoding key (kept masked, like the rest of the header).
+    void refusesAnEncryptedAccdb() {
+        QFile in(fixture("jet4-password.mdb"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray data = in.readAll();
+        data.replace(4, 15, "Standard ACE DB");
+        data[0x14] = 2; // Access 2007 and later
+        for (int i = 0; i < 4; ++i)
+            data[0x3e + i] = char(data[0x3e + i] ^ 0x5a);
+        QTemporaryDir dir;
+        QFile out(dir.filePath("fw.accdb"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        out.close();
+        Legacy::Opened o = Legacy::openFile(out.fileName());
+        QVERIFY(!o.reader);
+        QVERIFY2(o.error.startsWith(QStringLiteral("fw.accdb 不能导入：这是加密的 .accdb 数据库")),
+                 qPrintable(o.error));
+    }
+
     void refusesAMissingFile() {
         Legacy::Opened o = Legacy::openFile(QStringLiteral("/nonexistent/fw.mdb"));
         QVERIFY(!o.reader);
