@@ -82,9 +82,15 @@ private slots:
             QVERIFY(q.exec(QStringLiteral(
                 "insert into baseinfo (id, flag, code, name, expand1, expand10) values "
                 "(90001, 9, 'wang', '王会计', 'ab''12', 1)")));
-            QVERIFY(q.exec(QStringLiteral("update baseinfo set expand20='很长的备注' || "
-                                          "substr(hex(zeroblob(600)), 1, 1200) where flag=4 "
-                                          "and id=(select min(id) from baseinfo where flag=4)")));
+            // A memo far beyond libmdb's usual 16 KB buffer, on long-value pages in the file;
+            // and a short one in its row.
+            q.prepare(QStringLiteral("update baseinfo set expand20=? where flag=4 and id=(select "
+                                     "min(id) from baseinfo where flag=4)"));
+            q.addBindValue(QStringLiteral("房屋设备：空调、冰箱、洗衣机、热水器。").repeated(1500));
+            QVERIFY(q.exec());
+            QVERIFY(q.exec(QStringLiteral("update baseinfo set expand20='朝南，带阳台' where "
+                                          "flag=4 and id=(select max(id) from baseinfo where "
+                                          "flag=4)")));
             c.close();
             m_source = m_old.filePath(QStringLiteral("source.db"));
             QVERIFY(QFile::copy(source.dbPath(), m_source));

@@ -1,5 +1,7 @@
 // Reading old Access files through the row reader: every Jet type with its value, Chinese
 // text in Jet 4 and in a Jet 3 code page, a password-protected file, and files refused.
+#include "Jet4Writer.h"
+
 #include "data/LegacyReader.h"
 
 #include <QFile>
@@ -128,6 +130,47 @@ private slots:
         QCOMPARE(rowsOf(*o.reader, "test"),
                  (QList<QStringList>{{"text:some data", "exact:1", "exact:0", "exact:0", "exact:4",
                                       "exact:-1", "exact:1"}}));
+    }
+
+    // Memos on long-value pages come whole well past libmdb's usual 16 KB; one that fills the
+    // reader's buffer is marked, so the import can say it was cut.
+    void readsLongMemosWholeAndMarksOnesThatFillTheBuffer_data() {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("100,000 characters") << 100000 << false;
+        QTest::newRow("1,500,000 characters") << 1500000 << true;
+    }
+    void readsLongMemosWholeAndMarksOnesThatFillTheBuffer() {
+        QFETCH(int, characters);
+        QFETCH(bool, truncated);
+        const QString memo = QStringLiteral("备注").repeated(characters / 2);
+        QTemporaryDir dir;
+        Jet4Writer w;
+        w.addTable("notes", {{"id", Jet4Writer::Long}, {"memo", Jet4Writer::Memo}});
+        QVERIFY(w.addRow({1, memo}));
+        QVERIFY(w.addRow({2, QStringLiteral("短")}));
+        QString error;
+        QVERIFY2(w.write(dir.filePath("long.mdb"), &error), qPrintable(error));
+        Legacy::Opened o = Legacy::openFile(dir.filePath("long.mdb"));
+        QVERIFY2(o.reader, qPrintable(o.error));
+        QList<Legacy::Value> memos;
+        QVERIFY(o.reader->readRows(
+            "notes",
+            [&](const QList<Legacy::Value>& v) {
+                memos << v.value(1);
+                return true;
+            },
+            &error));
+        QCOMPARE(memos.size(), 2);
+        QCOMPARE(memos[0].truncated, truncated);
+        if (truncated) {
+            QVERIFY(memo.startsWith(memos[0].text));
+            QVERIFY(memos[0].text.toUtf8().size() >= Legacy::kLongValueBytes - 8);
+        } else {
+            QCOMPARE(memos[0].text, memo);
+        }
+        QCOMPARE(memos[1].text, QStringLiteral("短"));
+        QVERIFY(!memos[1].truncated);
     }
 
     void readsChineseJet4Text() {

@@ -13,6 +13,13 @@
 namespace {
 
 constexpr int kPage = 4096;
+// A memo longer than this (in UCS-2 bytes) goes to long-value pages.
+constexpr int kInlineMemoBytes = 2000;
+// The data of one long-value page: the page less its header, offset and next-piece pointer.
+constexpr int kLongValuePiece = 4000;
+// Readers look for the MSysObjects definition on page 2; it takes one page. Long values follow.
+constexpr quint32 kCatalogPage = 2;
+constexpr quint32 kFirstLongValuePage = 3;
 
 int fixedSize(Jet4Writer::Type t) {
     switch (t) {
@@ -89,13 +96,6 @@ QByteArray encode(Jet4Writer::Type t, const QVariant& v) {
     case Jet4Writer::Text:
         b = ucs2(v.toString());
         break;
-    case Jet4Writer::Memo: {
-        const QByteArray data = ucs2(v.toString());
-        append<quint32>(b, quint32(data.size()) | 0x80000000u); // stored in the row
-        b.append(QByteArray(8, '\0'));
-        b.append(data);
-        break;
-    }
     default:
         break;
     }
@@ -125,6 +125,31 @@ QList<Layout> layoutOf(const QList<Jet4Writer::Column>& columns) {
 }
 
 } // namespace
+
+QByteArray Jet4Writer::memoField(const QString& text) {
+    const QByteArray data = ucs2(text);
+    QByteArray b;
+    if (data.size() <= kInlineMemoBytes) {
+        append<quint32>(b, quint32(data.size()) | 0x80000000u); // stored in the row
+        b.append(QByteArray(8, '\0'));
+        b.append(data);
+        return b;
+    }
+    // Pieces on pages 3, 4, ... in order; each starts with the page and row of the next.
+    const quint32 first = kFirstLongValuePage + quint32(m_longValuePages.size());
+    append<quint32>(b, quint32(data.size())); // no flag: a chain of long-value rows
+    append<quint32>(b, first << 8);
+    append<quint32>(b, 0);
+    for (qsizetype at = 0; at < data.size(); at += kLongValuePiece) {
+        QByteArray piece;
+        const bool last = at + kLongValuePiece >= data.size();
+        const quint32 page = kFirstLongValuePage + quint32(m_longValuePages.size());
+        append<quint32>(piece, last ? 0 : (page + 1) << 8);
+        piece.append(data.mid(at, kLongValuePiece));
+        m_longValuePages.append(piece);
+    }
+    return b;
+}
 
 void Jet4Writer::addTable(const QString& name, const QList<Column>& columns) {
     m_tables.append({name, columns, {}, false});
@@ -161,7 +186,9 @@ QByteArray Jet4Writer::row(const Table& t, const QList<QVariant>& values) {
         if (present)
             nulls[i / 8] = char(quint8(nulls[i / 8]) | (1 << (i % 8)));
         if (!cols[i].fixed)
-            parts.append(present ? encode(type, v) : QByteArray());
+            parts.append(!present       ? QByteArray()
+                         : type == Memo ? memoField(v.toString())
+                                        : encode(type, v));
     }
     QByteArray out;
     append<quint16>(out, quint16(n));
@@ -272,7 +299,7 @@ QList<QByteArray> chained(const QByteArray& stream, quint32 firstPage) {
 
 } // namespace
 
-bool Jet4Writer::write(const QString& path, QString* error) const {
+bool Jet4Writer::write(const QString& path, QString* error) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -283,8 +310,8 @@ bool Jet4Writer::write(const QString& path, QString* error) const {
         return fail(QStringLiteral("cannot read the Jet 4 header page"));
     const QByteArray header = headerFile.readAll();
 
-    // Page plan: 0 header, 1 usage maps, 2.. the MSysObjects definition, the user tables'
-    // definitions, then the data pages of every table.
+    // Page plan: 0 header, 1 usage maps, 2 the MSysObjects definition, the long-value pages,
+    // the user tables' definitions, then the data pages of every table.
     Table msys{QStringLiteral("MSysObjects"),
                {{QStringLiteral("Id"), Long},
                 {QStringLiteral("ParentId"), Long},
@@ -295,9 +322,8 @@ bool Jet4Writer::write(const QString& path, QString* error) const {
                {},
                true};
     QList<quint32> defPage;
-    quint32 next = 2;
-    const quint32 msysDef = next;
-    next += quint32(definitionPages(definition(msys, 0, 0).size()));
+    const quint32 msysDef = kCatalogPage;
+    quint32 next = kFirstLongValuePage + quint32(m_longValuePages.size());
     for (const Table& t : m_tables) {
         defPage.append(next);
         next += quint32(definitionPages(definition(t, 0, 0).size()));
@@ -348,7 +374,23 @@ bool Jet4Writer::write(const QString& path, QString* error) const {
         return fail(out.errorString());
     out.write(header);
     out.write(mapPage);
-    for (int i = 0; i < all.size(); ++i)
+    const QList<QByteArray> catalog = chained(definition(msys, usagePtr[0], 1u << 8), msysDef);
+    if (catalog.size() != 1)
+        return fail(QStringLiteral("the MSysObjects definition does not fit on one page"));
+    out.write(catalog[0]);
+    for (const QByteArray& piece : m_longValuePages) {
+        QByteArray pg(kPage, '\0');
+        pg[0] = 0x01;
+        pg[1] = 0x01;
+        pg.replace(4, 4, "LVAL"); // a long-value page belongs to no table
+        const int start = kPage - int(piece.size());
+        pg.replace(start, piece.size(), piece);
+        put<quint16>(pg, 12, 1);
+        put<quint16>(pg, 14, quint16(start));
+        put<quint16>(pg, 2, quint16(start - 16));
+        out.write(pg);
+    }
+    for (int i = 1; i < all.size(); ++i)
         for (const QByteArray& p : chained(definition(*all[i], usagePtr[i], 1u << 8), allDef[i]))
             out.write(p);
     for (const QList<QByteArray>& pages : std::as_const(data))

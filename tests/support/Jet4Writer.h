@@ -8,8 +8,8 @@
 // A minimal Jet 4 (.mdb) writer for tests and benchmarks: what a reader needs to list the
 // tables and read their rows. It copies the first page of a real Jet 4 file
 // (tests/data/legacy/jet4-header-page.bin), writes one page of usage maps, an MSysObjects
-// definition with one row per table, and each table's definition and data pages. No indexes,
-// no long-value pages: a memo is stored in its row and must fit there.
+// definition with one row per table, and each table's definition and data pages. No indexes.
+// A short memo is stored in its row; a long one on long-value pages of its own, chained.
 class Jet4Writer {
 public:
     enum Type : quint8 {
@@ -36,7 +36,7 @@ public:
     void addTable(const QString& name, const QList<Column>& columns);
     bool addRow(const QList<QVariant>& values);
 
-    bool write(const QString& path, QString* error) const;
+    bool write(const QString& path, QString* error);
 
     // Writes every table of the SQLite database `dbPath` with Jet types as an old file has
     // them (INTEGER Long, REAL Double, BOOLEAN Yes/No, DATETEXT Date/Time, TEXT Text, the memo
@@ -51,7 +51,10 @@ private:
         QList<QByteArray> rows;
         bool system = false;
     };
-    static QByteArray row(const Table& t, const QList<QVariant>& values);
+    QByteArray row(const Table& t, const QList<QVariant>& values);
+    QByteArray memoField(const QString& text);
     static QByteArray definition(const Table& t, quint32 usagePtr, quint32 freePtr);
     QList<Table> m_tables;
+    // Pieces of long memos, one long-value page each, from page 2 on.
+    QList<QByteArray> m_longValuePages;
 };
