@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev qt6-svg-dev libgl-dev
-    libsqlite3-dev sqlite3 libicu-dev libxlsxwriter-dev libarchive-dev libsodium-dev
+    libsqlite3-dev sqlite3 libicu-dev libxlsxwriter-dev libarchive-dev libsodium-dev mdbtools-dev
     fonts-noto-cjk xvfb xauth poppler-utils
     qt6-translations-l10n
     clang-14 libclang-rt-14-dev

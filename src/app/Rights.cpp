@@ -13,7 +13,7 @@ const QList<Right>& table() {
         {QStringLiteral("expand10"),
          QStringLiteral("控制台"),
          {109, 42, 43, 5},
-         {QStringLiteral("TfrmSjql"), dataTidy()}},
+         {QStringLiteral("TfrmSjql"), dataTidy(), QStringLiteral("TfrmLegacyImport")}},
         {QStringLiteral("expand21"), QStringLiteral("客户资料"), {13}, {}},
         {QStringLiteral("isby8"), QStringLiteral("信息综合查询"), {1}, {}},
         // The audit trail is listed beside the browse windows and read like them.

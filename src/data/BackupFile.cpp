@@ -345,6 +345,37 @@ bool verify(const QString& file, QString* error, Manifest* manifest) {
     return extract(file, work.filePath(QString::fromLatin1(kDatabaseEntry)), error, manifest);
 }
 
+bool putInPlace(const QString& candidate, const QString& dbPath, const QString& backupDir,
+                const QString& keptPrefix, QString* error, QString* keptAs) {
+    QString kept;
+    QString why;
+    if (QFileInfo::exists(dbPath)) {
+        QDir().mkpath(backupDir);
+        kept = QDir(backupDir).filePath(QStringLiteral("%1-%2.db").arg(keptPrefix, stamp()));
+        for (int n = 2; QFileInfo::exists(kept); ++n)
+            kept = QDir(backupDir).filePath(
+                QStringLiteral("%1-%2-%3.db").arg(keptPrefix, stamp()).arg(n));
+        // Through SQLite, so a transaction left unfinished is rolled back in the copy.
+        if (!snapshot(dbPath, kept, &why)) {
+            QFile::remove(kept);
+            return setError(error, QStringLiteral("无法保留当前数据库 %1：%2").arg(kept, why));
+        }
+    }
+    // No journal of the old file may meet the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString j = dbPath + QLatin1String(suffix);
+        if (QFileInfo::exists(j) && !QFile::remove(j))
+            return setError(error, QStringLiteral("无法删除日志文件 %1").arg(j));
+    }
+    const QByteArray from = QFile::encodeName(candidate);
+    const QByteArray to = QFile::encodeName(dbPath);
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return setError(error, QStringLiteral("无法替换数据库文件 %1").arg(dbPath));
+    if (keptAs)
+        *keptAs = kept;
+    return true;
+}
+
 bool restore(const QString& file, const QString& dbPath, const QString& backupDir, QString* error,
              QString* keptAs, const Progress& progress) {
     auto step = [&](int done, const QString& what) {
@@ -374,30 +405,8 @@ bool restore(const QString& file, const QString& dbPath, const QString& backupDi
 
     step(2, QStringLiteral("保留当前数据库"));
     QString kept;
-    if (QFileInfo::exists(dbPath)) {
-        QDir().mkpath(backupDir);
-        kept = QDir(backupDir).filePath(QStringLiteral("before-restore-%1.db").arg(stamp()));
-        for (int n = 2; QFileInfo::exists(kept); ++n)
-            kept = QDir(backupDir).filePath(
-                QStringLiteral("before-restore-%1-%2.db").arg(stamp()).arg(n));
-        // Through SQLite, so a transaction left unfinished is rolled back in the copy.
-        if (!snapshot(dbPath, kept, &why)) {
-            QFile::remove(kept);
-            return fail(QStringLiteral("无法保留当前数据库 %1：%2").arg(kept, why));
-        }
-    }
-
-    step(3, QStringLiteral("替换数据库"));
-    // No journal of the old file may meet the new one.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString j = dbPath + QLatin1String(suffix);
-        if (QFileInfo::exists(j) && !QFile::remove(j))
-            return fail(QStringLiteral("无法删除日志文件 %1").arg(j));
-    }
-    const QByteArray from = QFile::encodeName(candidate);
-    const QByteArray to = QFile::encodeName(dbPath);
-    if (std::rename(from.constData(), to.constData()) != 0)
-        return fail(QStringLiteral("无法替换数据库文件 %1").arg(dbPath));
+    if (!putInPlace(candidate, dbPath, backupDir, QStringLiteral("before-restore"), &why, &kept))
+        return fail(why);
     step(4, QStringLiteral("完成"));
     if (keptAs)
         *keptAs = kept;

@@ -43,4 +43,11 @@ bool verify(const QString& file, QString* error, Manifest* manifest = nullptr);
 bool restore(const QString& file, const QString& dbPath, const QString& backupDir, QString* error,
              QString* keptAs = nullptr, const Progress& progress = {});
 
+// Moves the checked database `candidate` (beside `dbPath`, on the same file system) into the
+// place of `dbPath` with one atomic rename, after keeping the current database as
+// `backupDir`/<keptPrefix>-<date-time>.db (its path in `keptAs`). Every connection to `dbPath`
+// must be closed. On failure `dbPath` is left as it was.
+bool putInPlace(const QString& candidate, const QString& dbPath, const QString& backupDir,
+                const QString& keptPrefix, QString* error, QString* keptAs = nullptr);
+
 } // namespace BackupFile

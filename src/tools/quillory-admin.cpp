@@ -4,10 +4,13 @@
 //   quillory-admin --home DIR backup FILE    writes a checked backup of DIR's database to FILE
 //   quillory-admin --home DIR restore FILE   replaces DIR's database with the one in FILE
 //   quillory-admin verify FILE               reads FILE back and checks it
+//   quillory-admin --home DIR import FILE.mdb  replaces DIR's database with the data of an old
+//                                            Access database, printing what was imported
 //
 // The exit status is 0 only on success; otherwise the reason is written to standard error.
 // The program must not be running on DIR during a restore.
 #include "app/DataSafety.h"
+#include "app/LegacyImport.h"
 #include "data/Connection.h"
 #include "data/RuntimeSettings.h"
 #include "services/AppPaths.h"
@@ -20,7 +23,8 @@ namespace {
 int usage(QTextStream& err) {
     err << "usage: quillory-admin --home DIR backup FILE\n"
            "       quillory-admin --home DIR restore FILE\n"
-           "       quillory-admin [--home DIR] verify FILE\n";
+           "       quillory-admin [--home DIR] verify FILE\n"
+           "       quillory-admin --home DIR import FILE.mdb\n";
     return 2;
 }
 
@@ -62,7 +66,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (home.isEmpty() ||
-        (command != QLatin1String("backup") && command != QLatin1String("restore")))
+        (command != QLatin1String("backup") && command != QLatin1String("restore") &&
+         command != QLatin1String("import")))
         return usage(err);
     AppPaths::setHome(home);
     RuntimeSettings::instance().operatorName = QStringLiteral("quillory-admin");
@@ -76,6 +81,23 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         out << file << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("import")) {
+        LegacyImport::Report report;
+        // Run by hand with the file named on the command line: that is the confirmation.
+        if (!AppPaths::prepareHome(&error) ||
+            !LegacyImport::run(file, dbPath, {}, &report, &error,
+                               [&err](const QString& table, qint64 done, qint64 total) {
+                                   err << table << ' ' << done << '/' << total << '\n';
+                                   err.flush();
+                               })) {
+            if (!report.tables.isEmpty())
+                out << report.text() << '\n';
+            err << error << '\n';
+            return 1;
+        }
+        out << report.text() << '\n';
         return 0;
     }
     QString kept;

@@ -3,11 +3,13 @@
 // README:
 //     quillory-screenshots docs/screenshots
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "Jet4Writer.h"
 #include "OfficeGenerator.h"
 #include "app/LoginCheck.h"
 #include "app/ui/ScrollingNotice.h"
 #include "app/ui/TLoadForm.h"
 #include "app/ui/TfrmHelp.h"
+#include "app/ui/TfrmLegacyImport.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmSmallForm.h"
@@ -47,6 +49,7 @@
 #include "services/AppPaths.h"
 #include "services/Clock.h"
 #include "services/IdNumber.h"
+#include "services/Prompt.h"
 #include "services/TclassFileBase.h"
 #include "services/ui/WindowSizes.h"
 #include <QDateEdit>
@@ -680,5 +683,30 @@ int main(int argc, char** argv) {
         scanner.grab().save(QDir(out).filePath(QStringLiteral("error-scanner.png")));
     }
     shootAuditLog(dm, QDir(out));
+    {
+        // The report of an import: this office written as an old program's fw.mdb and taken
+        // over again, the operator confirming.
+        struct Confirming : Prompt {
+            void information(const QString&) override {}
+            bool yesNo(const QString&) override { return true; }
+            bool okCancel(const QString&) override { return true; }
+        } confirming;
+        Prompt* previous = Prompt::install(&confirming);
+        QTemporaryDir old;
+        const QString mdb = QDir(old.path()).filePath(QStringLiteral("fw.mdb"));
+        if (Jet4Writer::writeFromDatabase(AppPaths::path(AppFile::Database), mdb, &error)) {
+            TclassFileBase().WriteIniString(QDir(old.path()).filePath(QStringLiteral("fields.ini")),
+                                            QStringLiteral("Ffield"), QStringLiteral("field0"),
+                                            QStringLiteral("管理费"));
+            TfrmLegacyImport import;
+            import.resize(760, 620);
+            import.show();
+            import.fileEdit()->setText(mdb);
+            import.importFile(mdb);
+            QApplication::processEvents();
+            import.grab().save(QDir(out).filePath(QStringLiteral("legacy-import.png")));
+        }
+        Prompt::install(previous);
+    }
     return 0;
 }

@@ -192,8 +192,15 @@ void TfrmMain::fillMenus() {
     for (const NamedWindowAction& entry : NamedWindowActions()) {
         const QString className = QLatin1String(entry.className);
         QMenu* m = menu(QString::fromUtf8(entry.group));
-        if (m && WindowRegistry::namedWindow(className))
-            m->addAction(namedWindowAction(className));
+        if (!m || !WindowRegistry::namedWindow(className))
+            continue;
+        // "退出" stays last, below its separator.
+        QAction* before = nullptr;
+        const QList<QAction*> items = m->actions();
+        const qsizetype close = items.indexOf(action(QStringLiteral("act_close")));
+        if (close >= 0)
+            before = close > 0 && items[close - 1]->isSeparator() ? items[close - 1] : items[close];
+        m->insertAction(before, namedWindowAction(className));
     }
     for (QMenu* m : std::as_const(m_menus))
         m->menuAction()->setVisible(!m->isEmpty());

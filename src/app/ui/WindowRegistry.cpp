@@ -5,6 +5,7 @@
 #include "app/ui/TfrmCwjz.h"
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmLegacyImport.h"
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
 #include "app/ui/TfrmSmallForm.h"
@@ -159,6 +160,7 @@ void registerProgramWindows() {
 
     registerWindow(2, make<TfrmStat_mx>());
     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
+    registerNamedWindow(QStringLiteral("TfrmLegacyImport"), make<TfrmLegacyImport>());
     // The home page's red label; the right 费用纠正 opens it.
     registerNamedWindow(QStringLiteral("TfrmCwfx"), make<TfrmCwfx>());
     registerNamedWindow(QStringLiteral("TfrmAuditLog"), make<TfrmAuditLog>());
