@@ -701,7 +701,7 @@ void TestMainWindow::controlPanel() {
     main.show();
     QVERIFY(main.action(QStringLiteral("act_kzt"))->isEnabled());
     QString title;
-    bool tidyEnabled = true, settingsEnabled = false;
+    bool tidyEnabled = false, settingsEnabled = false;
     int overallMax = 0;
     onNextModal<TfrmKzt>([&](TfrmKzt* kzt) {
         title = kzt->windowTitle();
@@ -714,7 +714,7 @@ void TestMainWindow::controlPanel() {
     });
     main.runAction(QStringLiteral("act_kzt"));
     QCOMPARE(title, QStringLiteral("控制台"));
-    QVERIFY(!tidyEnabled);
+    QVERIFY(tidyEnabled);
     QCOMPARE(overallMax, 5);
     QVERIFY(settingsEnabled);
     QCOMPARE(g_opened.size(), 1);
