@@ -10,6 +10,8 @@
 #include "app/ui/TfrmHelp.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmMain_tp.h"
+#include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmSjql.h"
 #include "app/ui/TfrmSmallForm.h"
 #include "app/ui/TfrmSystem2.h"
 #include "app/ui/WindowRegistry.h"
@@ -53,6 +55,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -533,6 +536,12 @@ int main(int argc, char** argv) {
         TfrmSmallForm backup(&main);
         backup.setWindowTitle(QStringLiteral("数据备份"));
         shoot(backup, "backup.png");
+        dispatch(109, "基础设置");
+        TfrmKzt panel(main);
+        panel.overallProgress()->setValue(0);
+        shoot(panel, "control-panel.png");
+        TfrmSjql clearing(&main);
+        shoot(clearing, "clearing.png");
     }
     {
         dispatch(26, "入住纠正");
