@@ -611,7 +611,12 @@ int main(int argc, char** argv) {
     office.rooms = 60;
     office.months = 24;
     office.today = QDate(2026, 6, 15);
-    if (!AppPaths::prepareHome(&error) ||
+    bool made = AppPaths::prepareHome(&error);
+    if (made) {
+        Connection first; // the program's first start makes the database the generator fills
+        made = first.open(AppPaths::path(AppFile::Database), &error);
+    }
+    if (!made ||
         !OfficeGenerator::generate(AppPaths::path(AppFile::Database), office, nullptr, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

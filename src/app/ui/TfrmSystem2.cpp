@@ -111,7 +111,7 @@ TfrmSystem2::TfrmSystem2(QWidget* parent) : QDialog(parent), m_cs(DM ? DM->cdsCs
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QSpinBox*>(w) ||
             qobject_cast<QCheckBox*>(w))
             watch(w);
-    resize(560, 380);
+    resize(780, 400);
 }
 
 TfrmSystem2::~TfrmSystem2() {
