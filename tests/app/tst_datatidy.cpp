@@ -2,8 +2,14 @@
 // let or empty, clients get the room of their lease; all at once or not at all.
 #include "ConnectedHome.h"
 
-#include "app/DataTidy.h"
+#include "PromptRecorder.h"
 
+#include "app/DataTidy.h"
+#include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmMain.h"
+
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -132,6 +138,37 @@ private slots:
         QVERIFY2(DataTidy::run(o.dm.connection(), &error), qPrintable(error));
         QCOMPARE(o.row(QStringLiteral("select js_man || '|' || zjyxq from baseinfo where id=42")),
                  QStringLiteral("C#9|2022-06-01"));
+    }
+
+    void controlPanelAsksThenTidies_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QString>("occupancy");
+        QTest::addColumn<int>("overall");
+        QTest::newRow("no") << false << QStringList{DataTidy::questionText()} << "0,1" << 0;
+        QTest::newRow("yes") << true << QStringList{DataTidy::questionText(), DataTidy::doneText()}
+                             << "1,0" << DataTidy::kSteps;
+    }
+    void controlPanelAsksThenTidies() {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, told);
+        QFETCH(QString, occupancy);
+        QFETCH(int, overall);
+        Office o;
+        PromptRecorder prompt;
+        prompt.answers = {answer};
+        TfrmMain main;
+        main.setLoginOnShow(false);
+        TfrmKzt panel(main);
+        panel.show();
+        QPushButton* tidy = panel.button(QStringLiteral("数据整理"));
+        QVERIFY(tidy->isEnabled());
+        QTest::mouseClick(tidy, Qt::LeftButton);
+        QCOMPARE(prompt.texts, told);
+        QCOMPARE(o.row(QStringLiteral("select group_concat(expand10) from (select expand10 from "
+                                      "baseinfo where flag=4 order by id)")),
+                 occupancy);
+        QCOMPARE(panel.overallProgress()->value(), overall);
     }
 
     void emptyOfficeIsTidy() {
