@@ -4,9 +4,11 @@
 #include "PromptRecorder.h"
 
 #include "app/DataSafety.h"
+#include "app/HomeReminders.h"
 #include "app/SystemSettings.h"
 #include "app/ui/TfrmSystem2.h"
 #include "data/Dataset.h"
+#include "data/RuntimeSettings.h"
 #include "services/AppPaths.h"
 #include "services/TclassFileBase.h"
 #include "services/TextCodec.h"
@@ -133,6 +135,11 @@ private slots:
         QCOMPARE(f.ini(f.loginIni, "login1", "is_dy_sf"), QStringLiteral("0"));
         QCOMPARE(f.ini(f.loginIni, "login1", "sys_gg"), QStringLiteral("今晚停水"));
         QVERIFY(!DataSafety::autoBackupEnabled());
+        // After the restart the reminder reads the switch: every occupied room not read this
+        // month is then listed.
+        RuntimeSettings::instance().loadIni(TclassFileBase());
+        QVERIFY(HomeReminders::Settings::current().everyMonth);
+        QCOMPARE(RuntimeSettings::instance().field0, QStringLiteral("物业费"));
     }
 
     void requiredValuesRefused_data() {

@@ -82,7 +82,7 @@ TfrmSystem2::TfrmSystem2(QWidget* parent) : QDialog(parent), m_cs(DM ? DM->cdsCs
     m_dontShow = new QCheckBox(QStringLiteral("登录时不再显示此窗体"));
     m_binder->bind(m_dontShow, QStringLiteral("iszc"));
     m_ok = new QPushButton(QStringLiteral("确定"));
-    m_ok->setAutoDefault(false);
+    m_ok->setAutoDefault(true); // Enter on the button saves; Enter in a box moves on
     connect(m_ok, &QPushButton::clicked, this, &TfrmSystem2::confirm);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_dontShow);
