@@ -67,7 +67,17 @@ int main(int argc, char* argv[]) {
     std::clock_t c = std::clock();
     {
         Connection conn;
-        if (!conn.open(db, &error) || !DataSafety::backup(conn, file, &error)) {
+        // The seconds of each step of the backup, as its progress reports them.
+        QElapsedTimer stepTimer;
+        stepTimer.start();
+        QString step;
+        auto progress = [&](int, int, const QString& what) {
+            if (!step.isEmpty())
+                std::printf("  %s: %.2f s\n", qPrintable(step), stepTimer.nsecsElapsed() / 1e9);
+            step = what;
+            stepTimer.restart();
+        };
+        if (!conn.open(db, &error) || !DataSafety::backup(conn, file, &error, progress)) {
             std::fprintf(stderr, "backup: %s\n", qPrintable(error));
             return 1;
         }
