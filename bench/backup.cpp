@@ -13,13 +13,21 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-double secondsSince(QElapsedTimer& t) {
-    const double s = t.nsecsElapsed() / 1e9;
+// Wall-clock seconds since the last call, and the processor seconds this process used in
+// them (the machine may be shared; the processor time does not depend on that).
+struct Lap {
+    double wall, cpu;
+};
+
+Lap lapSince(QElapsedTimer& t, std::clock_t& c) {
+    const Lap lap{t.nsecsElapsed() / 1e9, double(std::clock() - c) / CLOCKS_PER_SEC};
     t.restart();
-    return s;
+    c = std::clock();
+    return lap;
 }
 
 } // namespace
@@ -56,27 +64,40 @@ int main(int argc, char* argv[]) {
     const QString file = dir.filePath(QStringLiteral("office.jbk"));
     QElapsedTimer t;
     t.start();
+    std::clock_t c = std::clock();
     {
         Connection conn;
-        if (!conn.open(db, &error) || !DataSafety::backup(conn, file, &error)) {
+        // The seconds of each step of the backup, as its progress reports them.
+        QElapsedTimer stepTimer;
+        stepTimer.start();
+        QString step;
+        auto progress = [&](int, int, const QString& what) {
+            if (!step.isEmpty())
+                std::printf("  %s: %.2f s\n", qPrintable(step), stepTimer.nsecsElapsed() / 1e9);
+            step = what;
+            stepTimer.restart();
+        };
+        if (!conn.open(db, &error) || !DataSafety::backup(conn, file, &error, progress)) {
             std::fprintf(stderr, "backup: %s\n", qPrintable(error));
             return 1;
         }
     }
-    const double backup = secondsSince(t);
+    const Lap backup = lapSince(t, c);
     if (!BackupFile::verify(file, &error)) {
         std::fprintf(stderr, "verify: %s\n", qPrintable(error));
         return 1;
     }
-    const double verify = secondsSince(t);
+    const Lap verify = lapSince(t, c);
     if (!DataSafety::restore(file, db, &error)) {
         std::fprintf(stderr, "restore: %s\n", qPrintable(error));
         return 1;
     }
-    const double restore = secondsSince(t);
-    std::printf("backup (snapshot, zip, read back and checked): %.2f s\n", backup);
-    std::printf("verify: %.2f s\n", verify);
-    std::printf("restore (checked, previous kept, replaced): %.2f s\n", restore);
+    const Lap restore = lapSince(t, c);
+    std::printf("backup (snapshot, zip, read back and checked): %.2f s (processor %.2f s)\n",
+                backup.wall, backup.cpu);
+    std::printf("verify: %.2f s (processor %.2f s)\n", verify.wall, verify.cpu);
+    std::printf("restore (checked, previous kept, replaced): %.2f s (processor %.2f s)\n",
+                restore.wall, restore.cpu);
     std::printf("archive: %.1f MB\n", QFileInfo(file).size() / 1048576.0);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/LegacyImport.h"
 
+#include "app/DataTidy.h"
 #include "data/Audit.h"
 #include "data/BackupFile.h"
 #include "data/Connection.h"
@@ -806,12 +807,18 @@ bool install(const QString& built, const QString& dbPath, const QString& mdbPath
         }
     }
 
-    // Occupancy flags, paid-until dates and active leases as every login expects them.
+    // Occupancy flags, paid-until dates and active leases as every login expects them, then
+    // the data tidy, so that the copied room and client names agree with their records.
     TDM repairs;
     QString why;
     if (!repairs.connection().open(dbPath, &why) || !repairs.RunStartupRepairs()) {
         if (error)
             *error = QStringLiteral("数据已导入，但启动修复未能完成：%1").arg(why);
+        return false;
+    }
+    if (!DataTidy::run(repairs.connection(), &why)) {
+        if (error)
+            *error = QStringLiteral("数据已导入，但数据整理未能完成：%1").arg(why);
         return false;
     }
     repairs.connection().close();

@@ -136,6 +136,9 @@ bool writeZip(const QString& target, const QString& dbFile, const QByteArray& ma
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_set_options(a, "zip:compression=deflate");
+    // The fastest deflate level: a database compresses nearly as well as at the default level,
+    // several times faster, and the backup on exit must not keep the operator waiting.
+    archive_write_set_options(a, "zip:compression-level=1");
     const QByteArray name = QFile::encodeName(target);
     bool ok = archive_write_open_filename(a, name.constData()) == ARCHIVE_OK &&
               writeEntry(a, kManifestEntry, manifest) && writeFileEntry(a, kDatabaseEntry, dbFile);

@@ -33,6 +33,23 @@ bool AllAmountFields(Dataset& ds, const QStringList& fields) {
     return true;
 }
 
+bool isPlainNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+QString LeaveNumberBox(const QString& text, bool* ok) {
+    const QString t = text.trimmed();
+    const bool good = t.isEmpty() || isPlainNumber(t);
+    if (ok)
+        *ok = good;
+    if (t.isEmpty())
+        return QStringLiteral("0");
+    if (!good)
+        showInfo(AmountText::notANumberText());
+    return text;
+}
+
 QString LeaveIdNumberBox(const QString& text, bool* ok) {
     // Identity numbers end in a check character that may be X; an empty box stays empty
     // rather than holding the number 0.

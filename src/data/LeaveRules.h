@@ -11,6 +11,10 @@ namespace LeaveRules {
 // An amount: empty becomes "0"; anything that is not a number is told to the operator (the
 // text stays). Returns the text the box keeps.
 QString LeaveAmountBox(const QString& text, bool* ok = nullptr);
+// A number that is no amount (a unit price, a threshold): empty becomes "0"; anything that is
+// not a plain decimal number is told with the numeric-box message (the text stays).
+QString LeaveNumberBox(const QString& text, bool* ok = nullptr);
+bool isPlainNumber(const QString& text);
 // The same for an identity number, which may end in X and may stay empty.
 QString LeaveIdNumberBox(const QString& text, bool* ok = nullptr);
 

@@ -12,7 +12,10 @@
 #include "app/ui/TfrmLegacyImport.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmMain_tp.h"
+#include "app/ui/TfrmKzt.h"
+#include "app/ui/TfrmSjql.h"
 #include "app/ui/TfrmSmallForm.h"
+#include "app/ui/TfrmSystem2.h"
 #include "app/ui/WindowRegistry.h"
 #include "billing/BatchReading.h"
 #include "billing/BillPrinting.h"
@@ -61,6 +64,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -484,6 +488,30 @@ int main(int argc, char** argv) {
 
     login.passwordEdit()->clear();
     login.okButton()->click();
+    {
+        // The settings as a new office fills them in; saved, they no longer open after login.
+        dm.cdsCs->first();
+        dm.cdsCs->edit();
+        dm.cdsCs->setValue(QStringLiteral("comp"), QStringLiteral("安居物业管理有限公司"));
+        dm.cdsCs->setValue(QStringLiteral("lxdh"), QStringLiteral("0571-87654321"));
+        dm.cdsCs->setValue(QStringLiteral("mrjz"), 5);
+        dm.cdsCs->setValue(QStringLiteral("ls"), 3.5);
+        dm.cdsCs->setValue(QStringLiteral("df"), 0.68);
+        dm.cdsCs->setValue(QStringLiteral("rs"), 12);
+        dm.cdsCs->setValue(QStringLiteral("mq"), 3.2);
+        dm.cdsCs->setValue(QStringLiteral("iszc"), true);
+        dm.cdsCs->post();
+        TfrmSystem2 settings(&main);
+        settings.show();
+        QApplication::processEvents();
+        settings.grab().save(QDir(out).filePath(QStringLiteral("settings.png")));
+        settings.pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        settings.grab().save(QDir(out).filePath(QStringLiteral("settings-prices.png")));
+        settings.pages()->setCurrentIndex(7);
+        QApplication::processEvents();
+        settings.grab().save(QDir(out).filePath(QStringLiteral("settings-other.png")));
+    }
     main.afterLogin();
     for (int i = 0; i < 420; ++i)
         main.notice()->advance();
@@ -563,6 +591,12 @@ int main(int argc, char** argv) {
         TfrmSmallForm backup(&main);
         backup.setWindowTitle(QStringLiteral("数据备份"));
         shoot(backup, "backup.png");
+        dispatch(109, "基础设置");
+        TfrmKzt panel(main);
+        panel.overallProgress()->setValue(0);
+        shoot(panel, "control-panel.png");
+        TfrmSjql clearing(&main);
+        shoot(clearing, "clearing.png");
     }
     {
         dispatch(26, "入住纠正");

@@ -1,8 +1,12 @@
 // "数据清零": business tables emptied at once, starting records kept, ids never reused.
 #include "ConnectedHome.h"
 
-#include "app/DataClearing.h"
+#include "PromptRecorder.h"
 
+#include "app/DataClearing.h"
+#include "app/ui/TfrmSjql.h"
+
+#include <QPushButton>
 #include <QTest>
 
 class TestDataClearing : public QObject {
@@ -44,6 +48,46 @@ private slots:
                  1);
         QCOMPARE(h.dm.NextId(QStringLiteral("cb")), 1);
         QCOMPARE(h.dm.NextId(QStringLiteral("baseinfo")), 23);
+    }
+
+    void keptTablesKeepTheirIds() {
+        ConnectedHome h;
+        // A table the clearing leaves alone, with a counter row behind its highest id.
+        h.exec(QStringLiteral("insert into emp(id) values (5)"));
+        h.exec(QStringLiteral("insert into maxvalue(tablename, id) values ('emp', 3)"));
+        // A record kept among the starting ids, after the starting counter of 15.
+        h.exec(QStringLiteral("update baseinfo set code='kept' where id=20"));
+        QString error;
+        QVERIFY2(DataClearing::run(h.dm.connection(), &error), qPrintable(error));
+        QCOMPARE(h.scalar(QStringLiteral("select code from baseinfo where id=20")).toString(),
+                 QStringLiteral("kept"));
+        QCOMPARE(h.dm.NextId(QStringLiteral("emp")), 6);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(h.dm.NextId(QStringLiteral("baseinfo")) > 22);
+    }
+
+    void theDialogAsksFirst_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("billsLeft");
+        QTest::newRow("cancelled") << false << QStringList{"确定要清零吗?"} << 1;
+        QTest::newRow("confirmed") << true << QStringList{"确定要清零吗?", "数据清零完毕!"} << 0;
+    }
+    void theDialogAsksFirst() {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, told);
+        QFETCH(int, billsLeft);
+        ConnectedHome h;
+        PromptRecorder prompt;
+        prompt.answers = {answer};
+        h.exec(QStringLiteral("insert into cb(id, fw_code) values(5, 'A1#101')"));
+        TfrmSjql dialog;
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("数据清零"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(prompt.texts, told);
+        QCOMPARE(h.scalar(QStringLiteral("select count(*) from cb")).toInt(), billsLeft);
+        QVERIFY(!dialog.isVisible()); // closes in every case
     }
 
     void aFailureChangesNothing() {

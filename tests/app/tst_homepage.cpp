@@ -286,7 +286,6 @@ void TestHomePage::shortcutRunsAction() {
     QCOMPARE(f.main->statusPanel(0), QStringLiteral("当前窗体：每月抄表"));
     // A command whose window the program lacks stays disabled.
     QVERIFY(!f.page->shortcutButton(QStringLiteral("租户交钱"))->isEnabled());
-    QVERIFY(!f.page->shortcutButton(QStringLiteral("数据清零"))->isEnabled());
     for (const char* caption :
          {"客户资料", "房屋楼栋", "房屋信息", "每月抄表", "租户交钱", "信息综合查询", "数据清零"})
         QVERIFY2(f.page->shortcutButton(QString::fromUtf8(caption)), caption);
@@ -313,10 +312,10 @@ void TestHomePage::errorScannerOnlyWhenPresent() {
 }
 
 void TestHomePage::dataClearingWhenPresent() {
+    Fixture f;
     WindowRegistry::registerNamedWindow(QStringLiteral("TfrmSjql"), [](TfrmMain& m) -> QWidget* {
         return new StandIn(m, QStringLiteral("own title"));
     });
-    Fixture f;
     QPushButton* clear = f.page->shortcutButton(QStringLiteral("数据清零"));
     QVERIFY(clear->isEnabled());
     clear->click();

@@ -151,9 +151,11 @@ private slots:
                            "jzlx, fwzj, isls, memo from client_into order by id");
         QCOMPARE(rowsIn(db, leases), rowsIn(m_source, leases));
 
-        // The import is the first entry of the new database's audit trail.
-        QCOMPARE(rowsIn(db, "select action, record_id from audit_log"),
-                 QStringList{"导入旧数据|fw.mdb"});
+        // The import is the first entry of the new database's audit trail, the tidy after it.
+        QCOMPARE(rowsIn(db, "select action from audit_log order by id"),
+                 (QStringList{"导入旧数据", "数据整理"}));
+        QCOMPARE(rowsIn(db, "select record_id from audit_log order by id limit 1"),
+                 QStringList{"fw.mdb"});
 
         // The old settings files came along as they were.
         QFile ini(home.path() + QStringLiteral("/fields.ini"));

@@ -13,6 +13,7 @@
 #include "app/ui/TfrmKzt.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmQry1.h"
+#include "app/ui/TfrmSystem2.h"
 #include "app/ui/TfrmWelcome.h"
 #include "app/ui/WindowRegistry.h"
 #include "data/TDM.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,7 @@ private slots:
     void cancelEndsSession();
     void afterLogin_data();
     void afterLogin();
+    void settingsSavedAfterLoginEndTheProgram();
     void notice_data();
     void notice();
     void noticeScrollsAndComesBack();
@@ -541,6 +544,44 @@ void TestMainWindow::afterLogin() {
     main.hide();
 }
 
+void TestMainWindow::settingsSavedAfterLoginEndTheProgram() {
+    Fixture f;
+    WindowRegistry::registerProgramWindows();
+    PromptRecorder prompt;
+    TfrmMain main;
+    main.setLoginOnShow(false);
+    main.show();
+    QSignalSpy ended(&main, &TfrmMain::sessionEnded);
+    onNextModal<TLoadForm>(
+        [](TLoadForm* login) { QTest::mouseClick(login->okButton(), Qt::LeftButton); });
+    QString title;
+    // The settings window comes up once the login dialog has gone.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+        auto* w = qobject_cast<TfrmSystem2*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        poll.stop();
+        title = w->windowTitle();
+        w->companyEdit()->setText(QStringLiteral("安居"));
+        w->phoneEdit()->setText(QStringLiteral("123"));
+        emit w->companyEdit()->textEdited(w->companyEdit()->text());
+        emit w->phoneEdit()->textEdited(w->phoneEdit()->text());
+        w->dontShowBox()->setChecked(true);
+        QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    });
+    poll.start();
+    main.startSession();
+    QCOMPARE(title, QStringLiteral("基本设置(这里的设置很重要)"));
+    QVERIFY(prompt.texts.contains(QStringLiteral("启动系统成功,请重新启动本系统!")));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(f.home.scalar(QStringLiteral("select iszc || comp from cs")).toString(),
+             QStringLiteral("1安居"));
+    // Saved and ended: no question about the empty password of "system" after that.
+    QVERIFY(!prompt.texts.contains(LoginCheck::emptyPasswordNotice()));
+}
+
 void TestMainWindow::notice_data() {
     QTest::addColumn<QString>("announcement");
     QTest::addColumn<QString>("address");
@@ -701,7 +742,7 @@ void TestMainWindow::controlPanel() {
     main.show();
     QVERIFY(main.action(QStringLiteral("act_kzt"))->isEnabled());
     QString title;
-    bool tidyEnabled = true, settingsEnabled = false;
+    bool tidyEnabled = false, settingsEnabled = false;
     int overallMax = 0;
     onNextModal<TfrmKzt>([&](TfrmKzt* kzt) {
         title = kzt->windowTitle();
@@ -714,7 +755,7 @@ void TestMainWindow::controlPanel() {
     });
     main.runAction(QStringLiteral("act_kzt"));
     QCOMPARE(title, QStringLiteral("控制台"));
-    QVERIFY(!tidyEnabled);
+    QVERIFY(tidyEnabled);
     QCOMPARE(overallMax, 5);
     QVERIFY(settingsEnabled);
     QCOMPARE(g_opened.size(), 1);

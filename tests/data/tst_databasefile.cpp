@@ -63,7 +63,9 @@ private slots:
         const QString journal = h.path + QStringLiteral("-journal");
         auto journalIsComplete = [&] {
             QFile j(journal);
-            return j.open(QIODevice::ReadOnly) && j.read(8) != QByteArray(8, '\0');
+            // The journal is made empty when a write starts; only its header counts.
+            const QByteArray head = j.open(QIODevice::ReadOnly) ? j.read(8) : QByteArray();
+            return head.size() == 8 && head != QByteArray(8, '\0');
         };
         // Within the test function's time limit, however slowly a busy machine runs the writer.
         QDeadlineTimer deadline(std::chrono::seconds(200));

@@ -141,6 +141,7 @@ private slots:
     void formKindWithoutPage();
     void closingCancelsAndRestoresFormKind();
     void openedByDispatcher();
+    void operatorPasswordNeverShown();
 };
 
 void TestFrmBaseinfo::roomTypePage() {
@@ -669,6 +670,31 @@ void TestFrmBaseinfo::openedByDispatcher() {
     main.hide();
     for (int kind : {4, 8, 16, 17, 18, 66, 72, 81, 83, 84, 104, 22, 109, 110, 111})
         WindowRegistry::unregisterWindow(kind);
+}
+
+void TestFrmBaseinfo::operatorPasswordNeverShown() {
+    Fixture f;
+    f.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand1) values(60, 9, '会计', "
+                          "'plain-old')"));
+    f.dispatch(35, QStringLiteral("操作员管理"));
+    TfrmBaseinfo w;
+    showActive(w);
+    QLineEdit* password = lineEdit(w, QStringLiteral("expand1"));
+    QVERIFY(password);
+    for (const QString& code : {QStringLiteral("会计"), QStringLiteral("system")}) {
+        selectRow(w, 0, code);
+        QCOMPARE(password->text(), QString());
+    }
+    // Typed while editing, saved as a hash; the box is empty again once saved.
+    selectRow(w, 0, QStringLiteral("会计"));
+    click(w, Command::Edit);
+    retype(password, QStringLiteral("n3w"));
+    QCOMPARE(password->text(), QStringLiteral("n3w"));
+    click(w, Command::Save);
+    QVERIFY(f.scalar(QStringLiteral("select expand1 from baseinfo where id=60"))
+                .toString()
+                .startsWith(QLatin1String("$argon2id$")));
+    QCOMPARE(password->text(), QString());
 }
 
 QTEST_MAIN(TestFrmBaseinfo)

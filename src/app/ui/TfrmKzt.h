@@ -13,6 +13,10 @@ public:
     QProgressBar* overallProgress() const { return m_overall; }
     QProgressBar* stepProgress() const { return m_step; }
 
+public slots:
+    // "数据整理", after the operator's Yes; the bars follow it.
+    void tidy();
+
 private:
     QProgressBar* m_overall;
     QProgressBar* m_step;

@@ -97,16 +97,10 @@ private:
     QSvgRenderer m_mark;
 };
 
-void setDenied(QAction* a, const QString& why) {
-    a->setEnabled(false);
-    a->setToolTip(a->text() + QStringLiteral("（") + why + QStringLiteral("）"));
-}
-
-void setAvailability(QAction* a, bool available, const QString& caption) {
-    a->setEnabled(available);
-    a->setToolTip(available ? caption
-                            : caption + QStringLiteral("（") + WindowRegistry::unavailableText() +
-                                  QStringLiteral("）"));
+// Disabled with the reason in its tool tip, or enabled with its caption.
+void setReason(QAction* a, const QString& reason) {
+    a->setEnabled(reason.isEmpty());
+    a->setToolTip(WindowRegistry::toolTip(a->text(), reason));
 }
 
 } // namespace
@@ -224,12 +218,12 @@ void TfrmMain::createToolBar() {
             QAction* target = action(QLatin1String(entry.action));
             shown = new QAction(QString::fromUtf8(entry.caption), this);
             connect(shown, &QAction::triggered, target, &QAction::trigger);
-            connect(target, &QAction::changed, shown, [shown, target] {
+            const int kind = TclassNameChange::instance().FormKind(target->objectName());
+            connect(target, &QAction::changed, shown, [shown, target, kind] {
                 shown->setEnabled(target->isEnabled());
-                shown->setToolTip(target->isEnabled() ? shown->text()
-                                                      : shown->text() + QStringLiteral("（") +
-                                                            WindowRegistry::unavailableText() +
-                                                            QStringLiteral("）"));
+                shown->setToolTip(WindowRegistry::toolTip(
+                    shown->text(),
+                    target->isEnabled() ? QString() : WindowRegistry::disabledReason(kind)));
             });
         } else {
             shown = action(QLatin1String(entry.action));
@@ -272,21 +266,14 @@ bool TfrmMain::hasWindow(const QString& actionName) const {
 
 void TfrmMain::refreshActionStates() {
     for (QAction* a : std::as_const(m_actions)) {
-        const QString denied =
-            WindowRegistry::deniedText(TclassNameChange::instance().FormKind(a->objectName()));
-        if (!denied.isEmpty())
-            setDenied(a, denied);
-        else
-            setAvailability(a, hasWindow(a->objectName()), a->text());
+        const int kind = TclassNameChange::instance().FormKind(a->objectName());
+        // Closing and the home page open no window of their own.
+        setReason(a, kind == Tclass_ctr_form::KindClose || kind == Tclass_ctr_form::KindHomePage
+                         ? QString()
+                         : WindowRegistry::disabledReason(kind));
     }
-    for (auto it = m_namedActions.cbegin(); it != m_namedActions.cend(); ++it) {
-        const QString denied = WindowRegistry::deniedWindowText(it.key());
-        if (!denied.isEmpty())
-            setDenied(it.value(), denied);
-        else
-            setAvailability(it.value(), bool(WindowRegistry::namedWindow(it.key())),
-                            it.value()->text());
-    }
+    for (auto it = m_namedActions.cbegin(); it != m_namedActions.cend(); ++it)
+        setReason(it.value(), WindowRegistry::disabledWindowReason(it.key()));
     fillMenus();
 }
 
@@ -420,6 +407,8 @@ void TfrmMain::afterLogin() {
             if (QWidget* window = factory(*this))
                 TclassFormBase::ShowFormModal(window, QStringLiteral("基本设置(这里的设置很重要)"));
         }
+        if (m_ending)
+            return; // saved: the program ends so every part starts with the new settings
     }
     if (m_emptyPasswordLogin && WindowRegistry::windowFor(40)) {
         m_emptyPasswordLogin = false;

@@ -395,8 +395,10 @@ QWidget* TfrmMain_tp::makeFlowPage() {
                 guarded([this] {
                     if (const WindowFactory f =
                             WindowRegistry::namedWindow(QStringLiteral("TfrmSjql")))
-                        if (QWidget* w = f(m_main))
+                        if (QWidget* w = f(m_main)) {
                             TclassFormBase::ShowFormModal(w, QStringLiteral("数据清零"));
+                            RefreshHomeCounters(); // the counters of an emptied office
+                        }
                 });
             });
         } else {
@@ -571,13 +573,10 @@ void TfrmMain_tp::updateLunarDate() {
 void TfrmMain_tp::updateAvailability() {
     const bool scanner = bool(WindowRegistry::namedWindow(QStringLiteral("TfrmCwfx")));
     m_errorScan->setClickable(scanner);
-    m_errorScan->setToolTip(scanner ? QString() : WindowRegistry::unavailableText());
-    const bool clearing = bool(WindowRegistry::namedWindow(QStringLiteral("TfrmSjql")));
-    m_clearButton->setEnabled(clearing);
-    m_clearButton->setToolTip(clearing
-                                  ? m_clearButton->text()
-                                  : m_clearButton->text() + QStringLiteral("（") +
-                                        WindowRegistry::unavailableText() + QStringLiteral("）"));
+    m_errorScan->setToolTip(WindowRegistry::disabledWindowReason(QStringLiteral("TfrmCwfx")));
+    const QString clearing = WindowRegistry::disabledWindowReason(QStringLiteral("TfrmSjql"));
+    m_clearButton->setEnabled(clearing.isEmpty());
+    m_clearButton->setToolTip(WindowRegistry::toolTip(m_clearButton->text(), clearing));
 }
 
 void TfrmMain_tp::openErrorScanner() {

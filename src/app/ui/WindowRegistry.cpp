@@ -8,7 +8,9 @@
 #include "app/ui/TfrmLegacyImport.h"
 #include "app/ui/TfrmMain_tp.h"
 #include "app/ui/TfrmQry1.h"
+#include "app/ui/TfrmSjql.h"
 #include "app/ui/TfrmSmallForm.h"
+#include "app/ui/TfrmSystem2.h"
 #include "app/ui/TfrmWelcome.h"
 #include "billing/ui/TfrmAbnormalUsage.h"
 #include "billing/ui/TfrmBatchReading.h"
@@ -118,6 +120,25 @@ QString unavailableText() {
     return QStringLiteral("此功能尚未提供");
 }
 
+QString disabledReason(int formKind) {
+    if (QString denied = deniedText(formKind); !denied.isEmpty())
+        return denied;
+    return byKind().contains(formKind) ? QString() : unavailableText();
+}
+
+QString disabledWindowReason(const QString& className) {
+    if (QString denied = deniedWindowText(className); !denied.isEmpty())
+        return denied;
+    return byName().contains(className) ? QString() : unavailableText();
+}
+
+QString toolTip(const QString& caption, const QString& reason) {
+    if (reason.isEmpty())
+        return caption;
+    return caption.isEmpty() ? reason
+                             : caption + QStringLiteral("（") + reason + QStringLiteral("）");
+}
+
 void registerProgramWindows() {
     registerWindow(22, make<TfrmWelcome>());
     registerWindow(109, make<TfrmKzt>());
@@ -174,7 +195,8 @@ void registerProgramWindows() {
     for (int kind : {40, 42, 43})
         registerWindow(kind, make<TfrmSmallForm>());
 
-    // Kinds still without a window: 5 TfrmSystem2.
+    registerWindow(5, make<TfrmSystem2>());
+    registerNamedWindow(QStringLiteral("TfrmSjql"), make<TfrmSjql>());
 }
 
 } // namespace WindowRegistry

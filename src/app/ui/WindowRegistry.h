@@ -40,4 +40,12 @@ void registerProgramWindows();
 // Tool tip of a command whose window is not part of the program yet.
 QString unavailableText();
 
+// Why a command that opens `formKind` (or the window `className`) cannot be used: the right
+// the operator lacks, else that its window is not part of the program yet; empty when it can.
+// Every disabled command takes its tool tip from here.
+QString disabledReason(int formKind);
+QString disabledWindowReason(const QString& className);
+// A command's tool tip: its caption, followed by the reason when it is disabled.
+QString toolTip(const QString& caption, const QString& reason);
+
 } // namespace WindowRegistry

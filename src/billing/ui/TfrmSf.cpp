@@ -195,7 +195,7 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
     });
     if (!WindowRegistry::namedWindow(QStringLiteral("TfrmEdit_zj"))) {
         period->setEnabled(false);
-        period->setToolTip(WindowRegistry::unavailableText());
+        period->setToolTip(WindowRegistry::disabledWindowReason(QStringLiteral("TfrmEdit_zj")));
     }
     // The three further bill prints stay out of sight.
     auto printOne = [this, bills](const QString& file, const ReportTexts& texts) {

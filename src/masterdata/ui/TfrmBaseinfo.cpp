@@ -181,7 +181,26 @@ void TfrmBaseinfo::buildPanel() {
         if (field.hidden)
             form->setRowVisible(row, false);
         bindField(box, field.field);
+        if (field.input == BaseinfoField::Input::Password)
+            keepPasswordHidden(static_cast<QLineEdit*>(box));
     }
+}
+
+void TfrmBaseinfo::keepPasswordHidden(QLineEdit* box) {
+    // The box holds only what is being typed: a stored password (a hash) is not shown, not
+    // even as dots, whichever record is current.
+    Dataset* ds = dataset();
+    if (!ds)
+        return;
+    auto clear = [box, ds] {
+        if (ds->state() == Dataset::State::Browse || ds->state() == Dataset::State::Inactive)
+            box->clear();
+    };
+    connect(ds, &Dataset::currentRowChanged, box, clear);
+    connect(ds, &Dataset::stateChanged, box, clear);
+    connect(ds, &Dataset::valueChanged, box, clear);
+    connect(ds, &Dataset::opened, box, clear);
+    clear();
 }
 
 void TfrmBaseinfo::onNew() {

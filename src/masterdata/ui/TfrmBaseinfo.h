@@ -46,6 +46,7 @@ protected:
 
 private:
     void buildPanel();
+    void keepPasswordHidden(QLineEdit* box);
     void buildFilterBar();
     QWidget* makeBox(const BaseinfoField& field);
     void fillTypeList(class QComboBox* box);

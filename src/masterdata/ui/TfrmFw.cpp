@@ -443,12 +443,13 @@ void TfrmFw::updateLinkedStates() {
     for (auto it = m_linkedButtons.cbegin(); it != m_linkedButtons.cend(); ++it) {
         const bool exists = bool(WindowRegistry::namedWindow(linkedWindowName(it.key())));
         it.value()->setEnabled(exists && browsing);
-        it.value()->setToolTip(exists ? QString() : WindowRegistry::unavailableText());
+        it.value()->setToolTip(WindowRegistry::disabledWindowReason(linkedWindowName(it.key())));
     }
     for (auto it = m_linkedActions.cbegin(); it != m_linkedActions.cend(); ++it) {
         const bool exists = bool(WindowRegistry::namedWindow(linkedWindowName(it.key())));
         it.value()->setEnabled(exists && browsing);
-        it.value()->setToolTip(exists ? it.value()->text() : WindowRegistry::unavailableText());
+        const QString reason = WindowRegistry::disabledWindowReason(linkedWindowName(it.key()));
+        it.value()->setToolTip(reason.isEmpty() ? it.value()->text() : reason);
     }
     m_photos->setEnabled(browsing);
 }

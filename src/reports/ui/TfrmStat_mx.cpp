@@ -181,7 +181,9 @@ void TfrmStat_mx::openDocument() {
     if (!formKind)
         return;
     if (!ReportWindows::openForRoom(formKind, room, this))
-        showInfo(WindowRegistry::unavailableText());
+        showInfo(WindowRegistry::disabledReason(formKind).isEmpty()
+                     ? WindowRegistry::unavailableText()
+                     : WindowRegistry::disabledReason(formKind));
     RuntimeSettings::instance().formKind = 2;
 }
 
