@@ -100,9 +100,9 @@ private:
     QSqlDatabase db() const { return m_dm.connection().database(); }
 
     bool checkIn() {
-        const QVariantList rooms = column(
-            db(), s("select id from baseinfo where flag=4 and ifnull(expand10,0)=0 "
-                    "order by random() limit 1"));
+        const QVariantList rooms =
+            column(db(), s("select id from baseinfo where flag=4 and ifnull(expand10,0)=0 "
+                           "order by random() limit 1"));
         if (rooms.isEmpty())
             return false;
         const qint64 room = rooms.first().toLongLong();
@@ -183,9 +183,9 @@ private:
                             .toDate()
                             .addDays(-2));
         // A bill read before the last kill is still open: it is paid first.
-        qint64 bill = scalar(db(), s("select id from cb where istrue=1 and isover=0 and fw_id=%1")
-                                       .arg(room))
-                          .toLongLong();
+        qint64 bill =
+            scalar(db(), s("select id from cb where istrue=1 and isover=0 and fw_id=%1").arg(room))
+                .toLongLong();
         if (bill == 0)
             bill = read(room);
         pay(bill);
