@@ -224,6 +224,25 @@ template <class W> void whenShown(std::function<void(W*)> step, int triesLeft = 
     });
 }
 
+// Answers the file dialog that comes up next with `path`, typed into its name box. The dialog
+// fills its lists from the disk in the background, which may reset the box; it is answered
+// again until it has gone.
+void answerFileDialog(const QString& path, int triesLeft = 3000) {
+    QTimer::singleShot(10, [path, triesLeft] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (d && d->isVisible()) {
+            if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            static_cast<QDialog*>(d)->accept();
+            if (!d->isVisible())
+                return;
+        }
+        QVERIFY2(triesLeft > 0, "no file dialog answered");
+        if (triesLeft > 0)
+            answerFileDialog(path, triesLeft - 1);
+    });
+}
+
 void showActive(QWidget& w) {
     w.show();
     QApplication::setActiveWindow(&w);
@@ -490,13 +509,17 @@ void TestYearInTheLife::checkIns() {
             }
             if (l.deposit > 0)
                 retype(w->control(t("sbyj")), QString::number(l.deposit));
-            saved = w->save();
+            // 确定; the questions about printing are answered No.
+            QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+            saved = !w->isVisible();
             if (w->isVisible())
                 w->close();
         });
         click(rooms.linkedButton(TfrmFw::Linked::CheckIn));
         QVERIFY2(clientPicker.answered(), qPrintable(clientPicker.error()));
         QVERIFY2(saved, qPrintable(m_prompt->texts.join(u'\n')));
+        QCOMPARE(m_prompt->texts,
+                 (QStringList{t("入住登记已保存。是否打印入住合同?"), t("是否打印入住收据?")}));
         m_prompt->clear();
 
         const QString lease = t("select %1 from client_into where istrue=1 and fw_code='%2'");
@@ -682,6 +705,12 @@ void TestYearInTheLife::readMonth(const MonthPlan& month) {
         click(batch.saveButton());
         for (const QString& text : m_prompt->texts)
             QVERIFY2(!text.contains(t("不能")), qPrintable(text));
+        for (const BillPlan& bill : month.bills)
+            if (bill.abnormal)
+                QCOMPARE(
+                    m_prompt->texts,
+                    (QStringList{t("以下1个房号的用量异常：%1\n是否确定保存?").arg(t(bill.room)),
+                                 t("已保存%1个房号的抄表记录。").arg(month.bills.size())}));
     }
     m_prompt->clear();
 }
@@ -742,7 +771,12 @@ void TestYearInTheLife::twelveMonths() {
             TfrmAbnormalUsage w;
             w.yearBox()->setValue(2025);
             w.monthBox()->setValue(7);
-            w.query();
+            showActive(w);
+            QPushButton* find = nullptr;
+            for (QPushButton* button : w.findChildren<QPushButton*>())
+                if (button->text() == t("查询显示"))
+                    find = button;
+            click(find);
             QCOMPARE(w.model()->rowCount(), 1);
             QStringList cells;
             for (int c = 0; c < w.model()->columnCount(); ++c)
@@ -827,10 +861,7 @@ void TestYearInTheLife::backUpClearRestore() {
     {
         TfrmSmallForm w;
         showActive(w);
-        whenShown<QFileDialog>([&](QFileDialog* d) {
-            d->selectFile(target);
-            static_cast<QDialog*>(d)->accept();
-        });
+        answerFileDialog(target);
         click(w.okButton());
     }
     QCOMPARE(m_prompt->texts, QStringList{t("数据备份成功!")});
@@ -848,10 +879,7 @@ void TestYearInTheLife::backUpClearRestore() {
         TfrmSmallForm w;
         showActive(w);
         m_prompt->answers = {true};
-        whenShown<QFileDialog>([&](QFileDialog* d) {
-            d->selectFile(target);
-            static_cast<QDialog*>(d)->accept();
-        });
+        answerFileDialog(target);
         click(w.okButton());
     }
     QCOMPARE(m_prompt->texts, (QStringList{t("确定要恢复吗?"), t("数据恢复完毕!")}));
