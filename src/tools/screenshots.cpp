@@ -36,6 +36,7 @@
 #include "reports/DatasetReportData.h"
 #include "reports/PrintTemplate.h"
 #include "reports/ReportRenderer.h"
+#include "reports/ui/TfrmCwfx.h"
 #include "reports/ui/TfrmStat_mx.h"
 #include "reports/ui/TfrmStat_mx3_1.h"
 #include "services/AppPaths.h"
@@ -577,7 +578,8 @@ int main(int argc, char** argv) {
     office.rooms = 60;
     office.months = 24;
     office.today = QDate(2026, 6, 15);
-    if (!AppPaths::prepareHome(&error) ||
+    // Connecting makes the database the generator fills; connecting again shows its office.
+    if (!AppPaths::prepareHome(&error) || !dm.ConnectDatabase(QString(), &error) ||
         !OfficeGenerator::generate(AppPaths::path(AppFile::Database), office, nullptr, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -599,6 +601,23 @@ int main(int argc, char** argv) {
         journal.show();
         QApplication::processEvents();
         journal.grab().save(QDir(out).filePath(QStringLiteral("account-journal.png")));
+    }
+    {
+        // The error scanner after a scan of the same office, with a fault of each kind made.
+        QSqlQuery q(dm.connection().database());
+        for (const char* fault :
+             {"update baseinfo set zjyxq=date(zjyxq,'+1 month') where flag=4 and expand10=1 "
+              "and id%9=0",
+              "update baseinfo set expand7='C9' where flag=4 and expand10=1 and id%23=0",
+              "update client_into set jzlx='二月交租' where istrue=1 and id%17=0",
+              "update cb set isover=0,ssje=0 where id%211=0"})
+            q.exec(QString::fromUtf8(fault));
+        TfrmCwfx scanner;
+        scanner.resize(1100, 900);
+        scanner.show();
+        scanner.scan();
+        QApplication::processEvents();
+        scanner.grab().save(QDir(out).filePath(QStringLiteral("error-scanner.png")));
     }
     return 0;
 }

@@ -294,6 +294,9 @@ void TestHomePage::shortcutRunsAction() {
 
 void TestHomePage::errorScannerOnlyWhenPresent() {
     Fixture f;
+    // The program registers the scanner; without it the label does nothing.
+    WindowRegistry::unregisterNamedWindow(QStringLiteral("TfrmCwfx"));
+    f.main->RefreshHomeCounters();
     ClickLabel* red = f.page->errorScanLabel();
     QCOMPARE(red->text(), QStringLiteral("★系统错误智能识别【建议经常点击查看】★"));
     QVERIFY(!red->isClickable());

@@ -23,6 +23,7 @@
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
+#include "reports/ui/TfrmCwfx.h"
 #include "reports/ui/TfrmStat_mx.h"
 #include "reports/ui/TfrmStat_mx3_1.h"
 
@@ -143,6 +144,8 @@ void registerProgramWindows() {
 
     registerWindow(2, make<TfrmStat_mx>());
     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
+    // The home page's red label; the right 费用纠正 opens it.
+    registerNamedWindow(QStringLiteral("TfrmCwfx"), make<TfrmCwfx>());
 
     // The small dialog's pages; 42 is also the backup offer when the main window closes.
     for (int kind : {40, 42, 43})
