@@ -1,6 +1,5 @@
 #include "reports/ReceivableTable.h"
 
-#include "data/AccessSql.h"
 #include "data/Connection.h"
 #include "data/RuntimeSettings.h"
 #include "data/SqlError.h"
@@ -78,13 +77,6 @@ QStringList prefixed(const QStringList& cols, const QString& alias) {
     return out;
 }
 
-QString monthNumbers() {
-    QStringList parts;
-    for (int k = 1; k <= 12; ++k)
-        parts << QStringLiteral("SELECT %1 AS k").arg(k);
-    return parts.join(QLatin1String(" UNION ALL "));
-}
-
 QString sums(const QStringList& cols, const QString& alias) {
     QStringList parts;
     for (const QString& c : cols)
@@ -118,10 +110,7 @@ QStringList statements(const Query& q, const Dates& d) {
       << QStringLiteral("DROP TABLE IF EXISTS temp.rb")
       << QStringLiteral("DROP TABLE IF EXISTS temp.rl")
       << QStringLiteral("DROP TABLE IF EXISTS temp.rm")
-      << QStringLiteral("DROP TABLE IF EXISTS temp.rs")
-      << QStringLiteral("DROP TABLE IF EXISTS temp.rg")
-      << QStringLiteral("DROP TABLE IF EXISTS temp.rz")
-      << QStringLiteral("DROP TABLE IF EXISTS temp.rj");
+      << QStringLiteral("DROP TABLE IF EXISTS temp.rs");
 
     s << QStringLiteral(
         "CREATE TEMP TABLE rt AS SELECT *, 0 AS ev, '' AS rk FROM start_month_yw WHERE 0");
@@ -158,12 +147,6 @@ QStringList statements(const Query& q, const Dates& d) {
              "c.isover=1 WHERE c.cb_update<%3 AND c.zjyxq>=%4")
              .arg(monthKey(QStringLiteral("c.cb_update")), monthKey(QStringLiteral("c.zjyxq")),
                   yearAfter, yearStart);
-    // Days from the start of each paid period to its payment, over all of the contract's bills.
-    s << QStringLiteral(
-        "CREATE TEMP TABLE rj AS SELECT r.fw_code AS code,sum(CAST(julianday(substr("
-        "c.cldate,1,10))-julianday(substr(c.cb_update,1,10)) AS INTEGER)) AS ts FROM rt r "
-        "JOIN cb c ON c.fw_code=r.fw_code AND c.hth=coalesce(r.hth,'') AND c.isover=1 "
-        "WHERE r.expand10=1 GROUP BY r.fw_code");
     // Check-in periods of the row's contract (every lease under that room and contract number).
     s << QStringLiteral("CREATE TEMP TABLE rl AS SELECT r.fw_code AS code,%1 AS s,%2 AS e "
                         "FROM rt r JOIN client_into l ON l.fw_code=r.fw_code AND "
@@ -184,51 +167,42 @@ QStringList statements(const Query& q, const Dates& d) {
              "UNION ALL SELECT code,2,0,NULL,%1 FROM rl WHERE s IS NOT NULL AND "
              "e IS NOT NULL AND e>=s AND s/100<=%2 AND e/100>=%2")
              .arg(span, Y);
-    // Per row: whole-year bill and check-in periods, the first bill covering each month (only
-    // bills taken before a whole-year bill write a month's rent) and the check-ins covering it.
+    // Per row, in one grouped pass: whole-year bill and check-in periods, the first whole-year
+    // bill, and for each month the first bill covering it and whether a check-in covers it.
+    // A month's rent is that of its first covering bill when taken before any whole-year bill.
+    s << QStringLiteral("CREATE INDEX temp.rm_pos ON rm (code,kind,pos)");
     {
         QStringList cols;
         cols << QStringLiteral("code")
              << QStringLiteral("max(CASE WHEN kind=2 AND whole=1 THEN 1 ELSE 0 END) AS lw")
              << QStringLiteral("max(CASE WHEN kind=1 AND whole=1 THEN 1 ELSE 0 END) AS bw")
-             << QStringLiteral("sum(CASE WHEN kind=1 AND whole=1 THEN a END) AS wsum");
+             << QStringLiteral("sum(CASE WHEN kind=1 AND whole=1 THEN a END) AS wsum")
+             << QStringLiteral("min(CASE WHEN kind=1 AND whole=1 THEN pos END) AS fw");
         for (int k = 1; k <= 12; ++k) {
             const QString K = QString::number(k);
             const QString covers = QStringLiteral("whole=0 AND lo<=%1 AND hi>=%1").arg(K);
-            cols << QStringLiteral("max(CASE WHEN kind=1 AND %1 THEN 1 ELSE 0 END) AS b%2")
-                        .arg(covers, K)
-                 << QStringLiteral("max(CASE WHEN kind=2 AND %1 THEN 1 ELSE 0 END) AS l%2")
-                        .arg(covers, K);
+            cols
+                << QStringLiteral("min(CASE WHEN kind=1 AND %1 THEN pos END) AS p%2").arg(covers, K)
+                << QStringLiteral("max(CASE WHEN kind=2 AND %1 THEN 1 ELSE 0 END) AS l%2")
+                       .arg(covers, K);
         }
         s << QStringLiteral("CREATE TEMP TABLE rs AS SELECT %1 FROM rm GROUP BY code")
                  .arg(cols.join(QLatin1Char(',')));
         s << QStringLiteral("CREATE INDEX temp.rs_code ON rs (code)");
-        s << QStringLiteral("CREATE TEMP TABLE rg AS SELECT code,min(pos) AS firstwhole FROM rm "
-                            "WHERE kind=1 AND whole=1 GROUP BY code");
-        // The rent of each month: the first bill covering it, taken before any whole-year bill.
-        QStringList pivot{QStringLiteral("code")};
-        for (int k = 1; k <= 12; ++k)
-            pivot << QStringLiteral("max(CASE WHEN k=%1 THEN a END) AS z%1").arg(k);
-        s << QStringLiteral(
-                 "CREATE TEMP TABLE rz AS SELECT %1 FROM (SELECT m.code AS code,n.k AS k,"
-                 "m.a AS a,row_number() OVER (PARTITION BY m.code,n.k ORDER BY m.pos) AS rn "
-                 "FROM rm m JOIN (%2) n ON n.k BETWEEN m.lo AND m.hi LEFT JOIN rg ON "
-                 "rg.code=m.code WHERE m.kind=1 AND m.whole=0 AND (rg.firstwhole IS NULL OR "
-                 "m.pos<rg.firstwhole)) WHERE rn=1 GROUP BY code")
-                 .arg(pivot.join(QLatin1Char(',')), monthNumbers());
-        s << QStringLiteral("CREATE INDEX temp.rz_code ON rz (code)");
         QStringList sets;
         for (int k = 1; k <= 12; ++k) {
             const QString K = QString::number(k);
             sets << QStringLiteral(
-                        "month%1=CASE WHEN rs.lw=1 THEN 2 WHEN rs.bw=1 OR rs.b%1=1 THEN 1 "
-                        "WHEN rs.l%1=1 THEN 2 ELSE 0 END")
+                        "month%1=CASE WHEN rs.lw=1 THEN 2 WHEN rs.bw=1 OR rs.p%1 IS NOT NULL "
+                        "THEN 1 WHEN rs.l%1=1 THEN 2 ELSE 0 END")
                         .arg(K)
-                 << QStringLiteral("zj%1=rz.z%1").arg(K);
+                 << QStringLiteral(
+                        "zj%1=CASE WHEN rs.fw IS NULL OR rs.p%1<rs.fw THEN (SELECT m.a FROM rm m "
+                        "WHERE m.code=rs.code AND m.kind=1 AND m.pos=rs.p%1) END")
+                        .arg(K);
         }
         sets << QStringLiteral("hj=CASE WHEN rs.bw=1 THEN rt.hj+rs.wsum ELSE rt.hj END");
-        s << QStringLiteral("UPDATE rt SET %1 FROM rs LEFT JOIN rz ON rz.code=rs.code WHERE "
-                            "rs.code=rt.fw_code")
+        s << QStringLiteral("UPDATE rt SET %1 FROM rs WHERE rs.code=rt.fw_code")
                  .arg(sets.join(QLatin1Char(',')));
     }
     // Months up to the rent validity month that nothing else covers.
@@ -241,9 +215,13 @@ QStringList statements(const Query& q, const Dates& d) {
         s << QStringLiteral("UPDATE rt SET %1 WHERE zjyxq IS NOT NULL")
                  .arg(sets.join(QLatin1Char(',')));
     }
+    // Days from the start of each paid period to its payment, over all of the contract's bills.
+    // The index keeps each bill's days; the expression must read exactly as the index has it.
     s << QStringLiteral(
-        "UPDATE rt SET cjts=coalesce((SELECT ts FROM rj WHERE rj.code=rt.fw_code),0) "
-        "WHERE expand10=1");
+        "UPDATE rt SET cjts=coalesce((SELECT sum(CAST(julianday(substr(c.cldate,1,10))-"
+        "julianday(substr(c.cb_update,1,10)) AS INTEGER)) FROM cb c INDEXED BY "
+        "cb_contract_payment_days WHERE c.fw_code=rt.fw_code AND c.hth=coalesce(rt.hth,'') AND "
+        "c.isover=1),0) WHERE expand10=1");
 
     // Months in arrears and months paid ahead, counted from the query date.
     s << QStringLiteral("UPDATE rt SET dqqf=%1-%2 WHERE expand10=1 AND %3<>%4 AND %5<%6")
@@ -392,25 +370,27 @@ QStringList statements(const Query& q, const Dates& d) {
                  "t.fw_code) o WHERE o.code=rt.fw_code AND rt.expand10=0 AND rt.ev=0")
                  .arg(outSets.join(QLatin1Char(',')), sums(kCheckOutFees, QStringLiteral("t")),
                       monthKey(QStringLiteral("t.tfdate")), QM);
+        // Room by room through the index of bills by period end: a join would first sift
+        // every bill of the office.
         const QStringList added = QStringList{QStringLiteral("fwzj")} + kCheckOutFees;
-        QStringList addSets{QStringLiteral("bysf=coalesce(rt.bysf,0)+coalesce(b.ssje,0)"),
-                            QStringLiteral("sflx='收租水电'")};
-        for (const QString& c : added)
-            addSets << QStringLiteral("%1=coalesce(rt.%1,0)+coalesce(b.%1,0)").arg(c);
-        s << QStringLiteral(
-                 "UPDATE rt SET %1 FROM (SELECT c.fw_code AS code,sum(c.ssje) AS ssje,%2 "
-                 "FROM rt r CROSS JOIN cb c ON c.fw_code=r.fw_code WHERE r.expand10=0 AND r.ev=0 "
-                 "AND %3=%4 GROUP BY c.fw_code) b WHERE b.code=rt.fw_code AND "
-                 "rt.expand10=0 AND rt.ev=0")
-                 .arg(addSets.join(QLatin1Char(',')), sums(added, QStringLiteral("c")),
-                      monthKey(QStringLiteral("c.zjyxq")), QM);
+        const QString ending = QStringLiteral("FROM cb c WHERE c.fw_code=rt.fw_code AND ") +
+                               ReportSql::inMonth(QStringLiteral("c.zjyxq"), QM);
+        QStringList targets{QStringLiteral("bysf"), QStringLiteral("sflx")};
+        QStringList values{QStringLiteral("coalesce(rt.bysf,0)+coalesce(sum(c.ssje),0)"),
+                           QStringLiteral("'收租水电'")};
+        for (const QString& c : added) {
+            targets << c;
+            values << QStringLiteral("coalesce(rt.%1,0)+coalesce(sum(c.%1),0)").arg(c);
+        }
+        s << QStringLiteral("UPDATE rt SET (%1)=(SELECT %2 %3) WHERE expand10=0 AND ev=0 AND "
+                            "EXISTS (SELECT 1 %3)")
+                 .arg(targets.join(QLatin1Char(',')), values.join(QLatin1Char(',')), ending);
     }
 
     // Into the working table, each room followed by its check-out and check-in rows.
     s << QStringLiteral("DELETE FROM start_month_yw");
     s << QStringLiteral("__fill__");
-    for (const char* t :
-         {"rt", "rb", "rj", "rl", "rm", "rs", "rg", "rz", "ru", "r9", "rp", "rci", "rca", "rco"})
+    for (const char* t : {"rt", "rb", "rl", "rm", "rs", "ru", "r9", "rp", "rci", "rca", "rco"})
         s << QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t);
     return s;
 }
@@ -447,17 +427,18 @@ Dates fill(Connection& connection, const Query& query,
     // The per-room tables are looked up by room number.
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         static const QRegularExpression made(
-            QStringLiteral("^CREATE TEMP TABLE (rb|rj|rl|rm|rg|ru|rp|rci|rca|rco) AS"));
+            QStringLiteral("^CREATE TEMP TABLE (rb|rl|ru|rp|rci|rca|rco) AS"));
         const QRegularExpressionMatch m = made.match(list[i]);
         if (m.hasMatch())
             list.insert(
                 i + 1, QStringLiteral("CREATE INDEX temp.%1_code ON %1 (code)").arg(m.captured(1)));
     }
 
-    // The room record's rent validity date less its days of notice, as the table carries it.
-    const QString notice =
-        QStringLiteral("update baseinfo set zjyxq_ys=zjyxq-tq_ts where flag=4 and expand10=true");
-    const int total = int(list.size()) + 1;
+    // The room record's rent validity date less its days of notice, as the table carries it
+    // (the date arithmetic of the statements); only the rooms whose value changes are written.
+    list.prepend(QStringLiteral("UPDATE baseinfo SET zjyxq_ys=jet_sub(zjyxq,tq_ts) WHERE flag=4 "
+                                "AND expand10=1 AND zjyxq_ys IS NOT jet_sub(zjyxq,tq_ts)"));
+    const int total = int(list.size());
     // The temporary tables carry no statistics, so the planner takes them for large and builds
     // a throw-away index over every bill rather than use the bills' own indexes for the few
     // thousand rooms; it is told not to for these statements.
@@ -472,18 +453,10 @@ Dates fill(Connection& connection, const Query& query,
         }
     } noAutomaticIndex(connection);
     Transaction tx(connection);
-    {
-        QSqlQuery q(connection.database());
-        QString error;
-        if (!AccessSql::exec(q, notice, &error))
-            ReportSql::fail(notice, q, error);
-    }
-    if (progress)
-        progress(1, total);
     for (int i = 0; i < list.size(); ++i) {
         run(connection, list[i]);
         if (progress)
-            progress(i + 2, total);
+            progress(i + 1, total);
     }
     if (!tx.commit())
         throw SqlError(QStringLiteral("COMMIT"), QStringLiteral("提交失败"));

@@ -296,6 +296,9 @@ private slots:
         o.exec(QStringLiteral("insert into client_into (id,fw_id,fw_code,zkhname,jzlx,jfdate,"
                               "istrue) values (991,%1,'B1#103','李四','月交租',5,0)")
                    .arg(third));
+        // An active lease without room number leaves every room as the others say.
+        o.exec(t("insert into client_into (id,zkhname,jzlx,jfdate,istrue) values "
+                 "(992,'王五','月交租',5,1)"));
         o.exec(QStringLiteral("update baseinfo set expand10=0 where id=%1").arg(o.room));
         o.exec(QStringLiteral("update baseinfo set expand10=1 where id in (%1,%2)")
                    .arg(o.empty)
