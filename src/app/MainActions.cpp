@@ -50,6 +50,7 @@ const MainAction kActions[] = {
 
 const NamedWindowAction kNamed[] = {
     {"TfrmStat_mx3_1", "应收已收表", QUERIES},
+    {"TfrmAuditLog", "操作日志", QUERIES},
     {"TfrmHelp", "帮助索引", HELP},
 };
 

@@ -16,7 +16,11 @@ const QList<Right>& table() {
          {QStringLiteral("TfrmSjql"), dataTidy()}},
         {QStringLiteral("expand21"), QStringLiteral("客户资料"), {13}, {}},
         {QStringLiteral("isby8"), QStringLiteral("信息综合查询"), {1}, {}},
-        {QStringLiteral("expand11"), QStringLiteral("数据浏览"), {110, 52, 53, 90, 113}, {}},
+        // The audit trail is listed beside the browse windows and read like them.
+        {QStringLiteral("expand11"),
+         QStringLiteral("数据浏览"),
+         {110, 52, 53, 90, 113, 121},
+         {QStringLiteral("TfrmAuditLog")}},
         {QStringLiteral("expand17"),
          QStringLiteral("财务流水帐"),
          {2},

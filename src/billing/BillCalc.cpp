@@ -234,6 +234,26 @@ void ApplyEditedTotal(Bill& bill, bool ismoney) {
     bill.ssje = bill.zj;
 }
 
+BillOutcome RecomputeCorrectedBill(Bill& bill, const BillLease& lease,
+                                   const BillSettings& settings) {
+    BillRoom room;
+    room.z1 = bill.rsprice;
+    room.z2 = bill.sfprice;
+    room.z3 = bill.dfprice;
+    room.z4 = bill.mqprice;
+    room.yskye = bill.up_yskye;
+    // Shared water was charged as a flat amount without a price; it stays that amount.
+    const double flatWater = !lease.isls && bill.sfprice == 0 && bill.lsfy != 0 ? bill.lsfy : 0;
+    Bill values = bill;
+    const BillOutcome outcome = ComputeBill(values, lease, room, flatWater, settings);
+    if (!outcome.ok)
+        return outcome;
+    ApplyEditedTotal(values, settings.ismoney);
+    values.ssje = bill.ssje;
+    bill = values;
+    return outcome;
+}
+
 void ApplySavedBillDates(Bill& bill, bool firstSave, const QDate& roomPaidUntil, bool rentDue) {
     SavedBillInput in;
     in.jzlx = bill.jzlx;

@@ -168,6 +168,12 @@ double SurchargeUnits(double ydl, const BillSettings& settings);
 // Sets `zj`, `ysje` and `ssje`.
 void ApplyEditedTotal(Bill& bill, bool ismoney);
 
+// A paid bill whose readings were corrected: usages, charges and total again by the rules of
+// ComputeBill and ApplyEditedTotal, at the bill's own prices and with the balance it carried
+// in (the room's may have moved on since). The money received `ssje` stays as it was. A
+// refused reading leaves the bill untouched.
+BillOutcome RecomputeCorrectedBill(Bill& bill, const BillLease& lease, const BillSettings& settings);
+
 // Dates of the bill on saving it from the reading window (settlement day, reading date,
 // paid-until date).
 // `rentDue` is what BuildBill reported for the bill.

@@ -198,6 +198,35 @@ double BrowseModel::total(const QString& field, QString* error) const {
     return q.value(0).toDouble();
 }
 
+QList<double> BrowseModel::totals(const QStringList& fields, QString* error) const {
+    QList<double> out(fields.size(), 0.0);
+    QStringList sums;
+    QList<int> asked; // positions of `fields` that the statement has
+    for (int i = 0; i < fields.size(); ++i) {
+        const int f = fieldIndex(fields[i]);
+        if (f < 0)
+            continue;
+        QString column = m_fields[f];
+        column.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        sums << QStringLiteral("total(\"") + column + QStringLiteral("\")");
+        asked << i;
+    }
+    if (!m_open || sums.isEmpty())
+        return out;
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ") + sums.join(QLatin1Char(',')) +
+                QStringLiteral(" FROM (") + m_translated + QLatin1Char(')')) ||
+        !q.next()) {
+        if (error)
+            *error = AccessSql::failure(m_sql, q.lastError().text());
+        return out;
+    }
+    for (int k = 0; k < asked.size(); ++k)
+        out[asked[k]] = q.value(k).toDouble();
+    return out;
+}
+
 int BrowseModel::rowsHeld() const {
     int n = 0;
     for (const Page& p : std::as_const(m_pages))

@@ -51,6 +51,9 @@ public:
     QVariant value(int row, const QString& name) const { return valueAt(row, fieldIndex(name)); }
     // The sum of a column over every row, computed by the database.
     double total(const QString& field, QString* error = nullptr) const;
+    // The sums of several columns in one pass over the rows, in the order asked; a column the
+    // statement lacks sums to 0.
+    QList<double> totals(const QStringList& fields, QString* error = nullptr) const;
 
     // Rows read from the database since the last open, and rows held now.
     qint64 rowsRead() const { return m_rowsRead; }

@@ -14,10 +14,13 @@
 #include "app/ui/WindowRegistry.h"
 #include "billing/BatchReading.h"
 #include "billing/BillPrinting.h"
+#include "billing/ChargeCorrection.h"
+#include "billing/ForcedChange.h"
 #include "billing/Payment.h"
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmSf1.h"
 #include "billing/ui/TfrmSf_sub.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
@@ -36,7 +39,9 @@
 #include "reports/DatasetReportData.h"
 #include "reports/PrintTemplate.h"
 #include "reports/ReportRenderer.h"
+#include "reports/ui/TfrmAuditLog.h"
 #include "reports/ui/TfrmCwfx.h"
+#include "reports/ui/TfrmQry_cb.h"
 #include "reports/ui/TfrmStat_mx.h"
 #include "reports/ui/TfrmStat_mx3_1.h"
 #include "services/AppPaths.h"
@@ -220,6 +225,52 @@ void shootBilling(TDM& dm, QWidget* main, const QDir& out) {
                 .save(out.filePath(QStringLiteral("printed-bill.png")));
         BillPrinting::SetNotice({});
     }
+    Clock::reset();
+}
+
+QString PaymentTypesFor(int i) {
+    const QStringList types = ForcedChange::PaymentTypes();
+    return types.value((i + 2) % types.size());
+}
+
+// A morning of corrections by two operators on the generated office, then the audit window.
+void shootAuditLog(TDM& dm, const QDir& out) {
+    Dataset rooms(&dm.connection());
+    AllClasses().dataType.OpenSql(ForcedChange::OccupiedRoomsSql(), rooms);
+    const QDate day = Clock::today();
+    for (int i = 0; i < 3 && i < rooms.recordCount(); ++i) {
+        rooms.setRow(i * 7);
+        dm.settings().operatorName = i == 1 ? QStringLiteral("王会计") : QStringLiteral("system");
+        Clock::setNow(QDateTime(day, QTime(9 + i, 12 + i * 9)));
+        ForcedChange::Save(dm.connection(), rooms.value(QStringLiteral("id")).toLongLong(),
+                           day.addMonths(1 + i), PaymentTypesFor(i));
+    }
+    {
+        Dataset bills(&dm.connection());
+        ChargeCorrection correction(dm, bills);
+        correction.Query({}, {}, day.toString(QStringLiteral("yyyyMM")));
+        dm.settings().operatorName = QStringLiteral("王会计");
+        Clock::setNow(QDateTime(day, QTime(14, 40)));
+        if (!bills.isEmpty() && correction.Edit()) {
+            bills.setValue(QStringLiteral("ls"), bills.value(QStringLiteral("ls")).toDouble() + 3);
+            correction.ReadingsEdited();
+            correction.Save();
+        }
+    }
+    {
+        TfrmSf1 window;
+        window.resize(1300, 720);
+        window.show();
+        QApplication::processEvents();
+        window.grab().save(out.filePath(QStringLiteral("charge-correction.png")));
+    }
+    TfrmAuditLog log;
+    log.fromEdit()->setDate(day.addDays(-1));
+    log.query();
+    log.resize(1250, 420);
+    log.show();
+    QApplication::processEvents();
+    log.grab().save(out.filePath(QStringLiteral("audit-log.png")));
     Clock::reset();
 }
 
@@ -603,6 +654,15 @@ int main(int argc, char** argv) {
         journal.grab().save(QDir(out).filePath(QStringLiteral("account-journal.png")));
     }
     {
+        TfrmQry_cb readings;
+        readings.resize(1300, 700);
+        readings.show();
+        readings.startMonth()->setValue(5);
+        readings.refresh();
+        QApplication::processEvents();
+        readings.grab().save(QDir(out).filePath(QStringLiteral("browse-readings.png")));
+    }
+    {
         // The error scanner after a scan of the same office, with a fault of each kind made.
         QSqlQuery q(dm.connection().database());
         for (const char* fault :
@@ -619,5 +679,6 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         scanner.grab().save(QDir(out).filePath(QStringLiteral("error-scanner.png")));
     }
+    shootAuditLog(dm, QDir(out));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "billing/MeterReading.h"
 #include "billing/Payment.h"
+#include "data/Audit.h"
 #include "masterdata/Picked.h"
 
 #include <QtTest>
@@ -55,6 +56,7 @@ private slots:
     void returnKeepsTheBillOpen();
     void savedTypeReachesTheLease();
     void nothingToPay();
+    void leavesOneAuditRowWithOldAndNewValues();
 };
 
 void TestPayment::paidBillLeavesBothListsAndMovesPaidUntil() {
@@ -186,6 +188,35 @@ void TestPayment::nothingToPay() {
     payment.Query();
     QVERIFY(!payment.StartPayment());
     QCOMPARE(f.prompt.texts, QStringList{Payment::noBillToPayMessage()});
+}
+
+void TestPayment::leavesOneAuditRowWithOldAndNewValues() {
+    BillingFixture f;
+    const qint64 id = readMonth(f, 4, 112, 560);
+    Dataset bills(&f.dm.connection());
+    Payment payment(f.dm, bills);
+    payment.Query();
+    QVERIFY(bills.locate(QStringLiteral("id"), id));
+    Clock::setToday(QDate(2014, 4, 15));
+    QVERIFY(payment.StartPayment());
+    QCOMPARE(payment.Pay(1000), id);
+    // The payment is the only row of the trail naming this bill.
+    QCOMPARE(f.text("select group_concat(action||'/'||tablename||'/'||operator,'|') from "
+                    "audit_log where record_id='" +
+                    QString::number(id) + "'"),
+             QStringLiteral("租户交钱/cb/管理员"));
+    QMap<QString, QString> got;
+    for (const Audit::Change& c :
+         Audit::changesFromText(f.text("select changes from audit_log where action='租户交钱'")))
+        got.insert(c.column, c.oldValue.toString() + " > " + c.newValue.toString());
+    // 1044 due (offered as received), 1000 taken: 44 carried by the bill and the room; the
+    // room and the lease paid a month further. The receivable itself is unchanged.
+    const QMap<QString, QString> expected{
+        {"isover", "0 > 1"},          {"ssje", "1044 > 1000"},
+        {"yskye", " > 44"},           {"cldate", " > 2014-04-15"},
+        {"oprman_sf", " > 管理员"},   {"baseinfo.zjyxq", "2014-04-09 > 2014-05-09"},
+        {"baseinfo.yskye", "0 > 44"}, {"client_into.zjyxq_zx", "2014-04-09 > 2014-05-09"}};
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(TestPayment)

@@ -13,17 +13,25 @@
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmSf1.h"
+#include "billing/ui/TfrmYskbg.h"
 #include "leasing/ui/TenantDialog.h"
 #include "leasing/ui/TfrmEdit_zj.h"
 #include "leasing/ui/TfrmRz.h"
 #include "leasing/ui/TfrmRz1.h"
 #include "leasing/ui/TfrmSfTf1.h"
 #include "leasing/ui/TfrmTf_sub.h"
+#include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmBaseinfo.h"
 #include "masterdata/ui/TfrmClient.h"
 #include "masterdata/ui/TfrmClient1.h"
 #include "masterdata/ui/TfrmFw.h"
+#include "reports/ui/TfrmAuditLog.h"
 #include "reports/ui/TfrmCwfx.h"
+#include "reports/ui/TfrmQry_cb.h"
+#include "reports/ui/TfrmQry_money.h"
+#include "reports/ui/TfrmQry_rz.h"
+#include "reports/ui/TfrmQry_tf.h"
 #include "reports/ui/TfrmStat_mx.h"
 #include "reports/ui/TfrmStat_mx3_1.h"
 
@@ -121,6 +129,7 @@ void registerProgramWindows() {
     registerWindow(9, make<TfrmBatchReading>());
     registerWindow(27, make<TfrmOperation>());
     registerWindow(28, make<TfrmSf>());
+    registerWindow(112, make<TfrmSf1>());
     // The dictionary and ledger editor picks its page by form kind; 8 opens it without one.
     for (int kind : {4, 8, 16, 17, 18, 35, 66, 72, 81, 83, 84, 104})
         registerWindow(kind, make<TfrmBaseinfo>());
@@ -130,6 +139,12 @@ void registerProgramWindows() {
     registerNamedWindow(QStringLiteral("TfrmHdh"), make<TfrmHdh>());
     registerNamedWindow(QStringLiteral("TfrmHzh"), make<TfrmHzh>());
     registerNamedWindow(QStringLiteral("TfrmEdit_zj"), make<TfrmEdit_zj>());
+    // The forced change: from the rooms window for its room, and by its kind for every room.
+    registerNamedWindow(QStringLiteral("TfrmYskbg"), make<TfrmYskbg>());
+    registerWindow(120, [](TfrmMain& main) -> QWidget* {
+        Picked::room() = PickedRoom();
+        return make<TfrmYskbg>()(main);
+    });
 
     registerWindow(14, make<TfrmFw>());
     registerWindow(13, make<TfrmClient>());
@@ -146,13 +161,18 @@ void registerProgramWindows() {
     registerNamedWindow(QStringLiteral("TfrmStat_mx3_1"), make<TfrmStat_mx3_1>());
     // The home page's red label; the right 费用纠正 opens it.
     registerNamedWindow(QStringLiteral("TfrmCwfx"), make<TfrmCwfx>());
+    registerNamedWindow(QStringLiteral("TfrmAuditLog"), make<TfrmAuditLog>());
+    registerWindow(121, make<TfrmAuditLog>());
+    registerWindow(52, make<TfrmQry_cb>());
+    registerWindow(53, make<TfrmQry_money>());
+    registerWindow(90, make<TfrmQry_tf>());
+    registerWindow(113, make<TfrmQry_rz>());
 
     // The small dialog's pages; 42 is also the backup offer when the main window closes.
     for (int kind : {40, 42, 43})
         registerWindow(kind, make<TfrmSmallForm>());
 
-    // Kinds still without a window: 5 TfrmSystem2,
-    // 52 TfrmQry_cb, 53 TfrmQry_money, 90 TfrmQry_tf, 112 TfrmSf1, 113 TfrmQry_rz.
+    // Kinds still without a window: 5 TfrmSystem2.
 }
 
 } // namespace WindowRegistry
