@@ -19,7 +19,9 @@
 #include "billing/ui/TfrmBatchReading.h"
 #include "billing/ui/TfrmOperation.h"
 #include "billing/ui/TfrmSf.h"
+#include "billing/ui/TfrmSf1.h"
 #include "billing/ui/TfrmSf_sub.h"
+#include "billing/ui/TfrmYskbg.h"
 #include "data/BrowseModel.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -41,6 +43,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +246,21 @@ void answerFileDialog(const QString& path, int triesLeft = 3000) {
     });
 }
 
+// The line edit placed right of the label `caption` in its grid.
+QLineEdit* boxBeside(QWidget* window, const QString& caption) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout());
+        if (label->text() != caption || !grid)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        if (QLayoutItem* item = grid->itemAtPosition(row, column + 1))
+            if (auto* box = qobject_cast<QLineEdit*>(item->widget()))
+                return box;
+    }
+    return nullptr;
+}
+
 void showActive(QWidget& w) {
     w.show();
     QApplication::setActiveWindow(&w);
@@ -337,6 +355,7 @@ private slots:
     void checkIns();
     void homeCountersAfterTheCheckIns();
     void twelveMonths();
+    void correctionsInJanuary();
     void yearFigures();
     void backUpClearRestore();
 
@@ -367,6 +386,7 @@ void TestYearInTheLife::initTestCase() {
     s.comp = t("安居公司");
     s.ls = t("冷水");
     s.db = t("电表");
+    s.field0 = t("管理费");
     s.dy_tf.clear();
     WindowRegistry::registerProgramWindows();
     m_main = std::make_unique<TfrmMain>();
@@ -795,6 +815,67 @@ void TestYearInTheLife::twelveMonths() {
     QCOMPARE(value(t("select count(*) from cb where isover=0")).toInt(), 0);
 }
 
+// January 2026: the office takes 60 off B2#201's yearly fee (360 becomes 300) after the bill
+// was paid: the bill now asks 10020 of the 10080 received, and the room carries a credit of 60
+// into its next bill. The same room's paid-until date is forced from 2027-01-09 to the end of
+// 2026 (the forced change moves the room's date; the lease keeps its type).
+void TestYearInTheLife::correctionsInJanuary() {
+    Clock::setToday(QDate(2026, 1, 20));
+    const QString bill = t("select %1 from cb where fw_code='B2#201' and thismonth=202601");
+    const QString room = t("select %1 from baseinfo where flag=4 and code='B2#201'");
+    dispatch(112, t("收费数据纠正"));
+    {
+        TfrmSf1 w(m_main.get());
+        showActive(w);
+        w.yearBox()->setValue(2026);
+        w.monthBox()->setValue(1);
+        w.roomFilter()->setText(t("B2#201"));
+        click(w.button(t("查询显示")));
+        QCOMPARE(w.grid()->model()->rowCount(), 1);
+        w.grid()->setCurrentIndex(w.grid()->model()->index(0, 0));
+        click(w.button(t("编辑")));
+        QLineEdit* fee = boxBeside(&w, t("管理费："));
+        QVERIFY(fee);
+        QCOMPARE(fee->text().toDouble(), 360.0);
+        fee->setFocus();
+        fee->selectAll();
+        QTest::keyClicks(fee, t("300"));
+        emit fee->editingFinished();
+        QCOMPARE(boxBeside(&w, t("应收金额："))->text().toDouble(), 10020.0);
+        click(w.button(t("保存")));
+        QVERIFY2(m_prompt->texts.isEmpty(), qPrintable(m_prompt->texts.join(u'\n')));
+    }
+    QCOMPARE(value(bill.arg(t("dsf"))).toDouble(), 300.0);
+    QCOMPARE(value(bill.arg(t("ysje"))).toDouble(), 10020.0);
+    QCOMPARE(value(bill.arg(t("ssje"))).toDouble(), 10080.0);
+    QCOMPARE(value(bill.arg(t("yskye"))).toDouble(), -60.0);
+    QCOMPARE(value(room.arg(t("yskye"))).toDouble(), -60.0);
+
+    // The forced change, from the rooms window for the room chosen there.
+    QCOMPARE(value(room.arg(t("zjyxq"))).toDate(), QDate(2027, 1, 9));
+    dispatch(14, t("房屋信息"));
+    TfrmFw rooms(m_main.get());
+    showActive(rooms);
+    QVERIFY(selectRow(rooms.grid(), 1, t("B2#201")));
+    bool saved = false;
+    whenShown<TfrmYskbg>([&](TfrmYskbg* w) {
+        QCOMPARE(w->roomFilter()->text(), t("B2#201"));
+        QCOMPARE(w->typeBox()->currentText(), t("年交租"));
+        click(w->button(t("编辑")));
+        w->paidUntilEdit()->setDate(QDate(2026, 12, 31));
+        click(w->button(t("保存")));
+        saved = w->button(t("编辑"))->isEnabled();
+        w->close();
+    });
+    click(rooms.linkedButton(TfrmFw::Linked::ForcedChange));
+    QVERIFY2(saved, qPrintable(m_prompt->texts.join(u'\n')));
+    QVERIFY2(m_prompt->texts.isEmpty(), qPrintable(m_prompt->texts.join(u'\n')));
+    QCOMPARE(value(room.arg(t("zjyxq"))).toDate(), QDate(2026, 12, 31));
+    QCOMPARE(
+        value(t("select jzlx from client_into where istrue=1 and fw_code='B2#201'")).toString(),
+        t("年交租"));
+}
+
 // The year's figures, by hand from the tables above (payments of January 2026 fall outside).
 //   Check-ins: rent 1000 + 2400 + 320 + 8400 + 440 + 900 = 13460; fee 50 + 120 + 0 + 360 + 22 +
 //     60 = 612; deposits 200 + 1000; received 15272.
@@ -841,9 +922,11 @@ void TestYearInTheLife::yearFigures() {
     QCOMPARE(table.grid()->footerText(paidColumn), t("1921.00"));
     QCOMPARE(table.grid()->footerText(unpaidColumn), t("0.00"));
 
-    // Balances: nothing carried by any room at the end; B2#202's cold meter is the new one.
-    QCOMPARE(value(t("select sum(abs(ifnull(yskye,0))) from baseinfo where flag=4")).toDouble(),
-             0.0);
+    // Balances: only the credit of B2#201 is carried; B2#202's cold meter is the new one.
+    QCOMPARE(value(t("select group_concat(code||':'||yskye) from baseinfo where flag=4 and "
+                     "ifnull(yskye,0)<>0"))
+                 .toString(),
+             t("B2#201:-60.0"));
     QCOMPARE(value(t("select ls from cb where fw_code='B2#202' order by thismonth desc limit 1"))
                  .toDouble(),
              44.0);
