@@ -69,6 +69,7 @@ void CheckIn::NewLease() {
     set("fwzj", 0);
     set("jzlx_old", PaymentType::monthly());
     set("jzlx", PaymentType::monthly());
+    m_typeApplied = PaymentType::monthly();
     for (const char* c : {"ls", "rs", "czje", "df", "mq", "yjfy"})
         set(c, 0);
     set("yjfz", 1);
@@ -138,9 +139,11 @@ bool CheckIn::PaymentTypeLeft() {
     const QString type = m_lease.value(s("jzlx")).toString();
     const bool daily = type == PaymentType::daily();
     if (daily) {
-        m_lease.setValue(s("jfdate"), 0);
-        m_lease.setValue(s("rzfzts"), 0);
-        m_lease.setValue(s("enddate"), m_lease.value(s("startdate")));
+        if (type != m_typeApplied) {
+            m_lease.setValue(s("jfdate"), 0);
+            m_lease.setValue(s("rzfzts"), 0);
+            m_lease.setValue(s("enddate"), m_lease.value(s("startdate")));
+        }
         m_lease.setValue(s("zjyxq_zx"), m_lease.value(s("enddate")));
     } else {
         const QDate paidUntil = CheckInPaidUntil(type, m_lease.fieldByName(s("jfdate")).asInteger(),
@@ -149,6 +152,7 @@ bool CheckIn::PaymentTypeLeft() {
         if (paidUntil.isValid())
             m_lease.setValue(s("zjyxq_zx"), paidUntil);
     }
+    m_typeApplied = type;
     CalcCheckInAmounts(m_lease);
     return daily;
 }

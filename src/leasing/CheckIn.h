@@ -30,7 +30,9 @@ public:
 
     // Leaving the start date, end date, settlement day or rent.
     void TermsLeft();
-    // Leaving the payment type. True for "按天交租" (rent per day, no settlement day).
+    // Leaving the payment type. True for "按天交租" (rent per day, no settlement day). Only a
+    // change to daily rent starts the lease's terms again (no settlement day, the lease ending
+    // the day it starts); leaving the box without a new type keeps the end date typed since.
     bool PaymentTypeLeft();
     // Leaving one of the amounts: empty becomes 0, a non-number is told (false); the total
     // follows the amounts.
@@ -65,4 +67,5 @@ private:
     Dataset& m_lease;
     PickedRoom m_room;
     qint64 m_savedId = 0;
+    QString m_typeApplied; // the payment type whose terms the lease has
 };

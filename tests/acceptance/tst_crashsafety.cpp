@@ -1,7 +1,8 @@
 // The program killed at any moment loses no committed operation and leaves nothing half-written.
 //
-// The test re-runs its own binary as a worker that checks tenants in, reads meters and takes
-// payments in a loop through the core classes, reporting each committed operation on stdout.
+// The test re-runs its own binary as a worker that checks tenants in, reads meters, takes
+// payments and checks tenants out in a loop through the core classes, reporting each committed
+// operation on stdout.
 // The worker is killed with SIGKILL at random moments (QUILLORY_CRASH_RUNS times, 10 by
 // default); after each kill the database is opened as the program opens it and checked.
 
@@ -14,6 +15,8 @@
 #include "data/Dataset.h"
 #include "data/TDM.h"
 #include "leasing/CheckIn.h"
+#include "leasing/CheckOut.h"
+#include "masterdata/Clients.h"
 #include "masterdata/Picked.h"
 #include "services/AppPaths.h"
 #include "services/Clock.h"
@@ -84,7 +87,10 @@ public:
 
     void run() {
         for (;;) {
-            if (m_random.bounded(3) == 0 && checkIn())
+            const quint32 pick = m_random.bounded(5);
+            if (pick == 0 && checkIn())
+                continue;
+            if (pick == 1 && checkOut())
                 continue;
             readAndPay();
         }
@@ -97,22 +103,73 @@ private:
         const QVariantList rooms =
             column(db(), s("select id from baseinfo where flag=4 and ifnull(expand10,0)=0 "
                            "order by random() limit 1"));
-        const QVariantList clients = column(
-            db(), s("select id from baseinfo where flag=2 and id not in "
-                    "(select kh_id from client_into where istrue=1) order by random() limit 1"));
-        if (rooms.isEmpty() || clients.isEmpty())
+        if (rooms.isEmpty())
             return false;
-        Clock::setToday(kOpening.addDays(m_random.bounded(20)));
+        const qint64 room = rooms.first().toLongLong();
+        // A room let before is let again after the day it was left.
+        const QDate vacated =
+            scalar(db(), s("select expand9 from baseinfo where id=%1").arg(room)).toDate();
+        Clock::setToday((vacated.isValid() ? vacated : kOpening).addDays(m_random.bounded(1, 20)));
+        const QVariantList clients = column(
+            db(), s("select id from baseinfo where flag=2 and istrue=1 and id not in "
+                    "(select kh_id from client_into where istrue=1) order by random() limit 1"));
+        const PickedClient tenant =
+            clients.isEmpty() ? newClient() : PickedClient::load(clients.first().toLongLong());
         CheckIn ci(m_dm);
-        if (!ci.start(PickedRoom::load(rooms.first().toLongLong())))
+        if (!ci.start(PickedRoom::load(room)))
             qFatal("check-in not started");
-        ci.PickTenant(PickedClient::load(clients.first().toLongLong()));
+        ci.PickTenant(tenant);
         static const char* const types[] = {"月交租", "季度交租", "半年交租"};
         ci.lease().setValue(s("jzlx"), s(types[m_random.bounded(3)]));
         ci.PaymentTypeLeft();
         if (!ci.Save())
             qFatal("check-in refused: %s", qPrintable(m_prompt.texts.join(u'|')));
         report("lease", ci.savedLeaseId());
+        return true;
+    }
+
+    // Tenants who left are inactive: new ones are added as the client picker adds them.
+    PickedClient newClient() {
+        Dataset clients(&m_dm.connection());
+        clients.setSql(Clients::pickerAllSql());
+        if (!clients.open())
+            qFatal("%s", qPrintable(clients.lastError()));
+        const qint64 id = Clients::QuickAddNew(clients);
+        clients.setValue(s("name"), s("新租户%1").arg(id));
+        PickedClient picked;
+        if (id == 0 || !Clients::QuickAddSave(clients, &picked))
+            qFatal("client not added: %s", qPrintable(m_prompt.texts.join(u'|')));
+        report("client", id);
+        return picked;
+    }
+
+    // A let room whose bills are all paid is left on its paid-until day.
+    bool checkOut() {
+        const QVariantList rooms = column(
+            db(), s("select l.fw_id from client_into l where l.istrue=1 and not exists "
+                    "(select 1 from cb b where b.fw_id=l.fw_id and b.istrue=1 and b.isover=0) "
+                    "order by random() limit 1"));
+        if (rooms.isEmpty())
+            return false;
+        const qint64 room = rooms.first().toLongLong();
+        Clock::setToday(
+            scalar(db(), s("select zjyxq from baseinfo where id=%1").arg(room)).toDate());
+        CheckOut co(m_dm, PickedRoom::load(room));
+        co.Load();
+        MeterValues current = co.startReadings();
+        current.ls += m_random.bounded(10);
+        current.df += m_random.bounded(100);
+        co.ApplyReadings(co.startReadings(), current);
+        Dataset sheet(&m_dm.connection());
+        sheet.setSql(s("select * from tf where id=0"));
+        if (!sheet.open())
+            qFatal("%s", qPrintable(sheet.lastError()));
+        sheet.append();
+        co.FillRecord(sheet);
+        const qint64 id = sheet.value(s("id")).toLongLong();
+        if (co.Confirm(sheet) != CheckOut::Outcome::Done)
+            qFatal("check-out refused: %s", qPrintable(m_prompt.texts.join(u'|')));
+        report("out", id);
         return true;
     }
 
@@ -127,7 +184,8 @@ private:
                             .addDays(-2));
         // A bill read before the last kill is still open: it is paid first.
         qint64 bill =
-            scalar(db(), s("select id from cb where isover=0 and fw_id=%1").arg(room)).toLongLong();
+            scalar(db(), s("select id from cb where istrue=1 and isover=0 and fw_id=%1").arg(room))
+                .toLongLong();
         if (bill == 0)
             bill = read(room);
         pay(bill);
@@ -185,7 +243,7 @@ int runWorker(const QString& home, quint64 seed) {
 
 // What the worker said it committed, by kind.
 struct Reported {
-    QSet<qint64> leases, bills, paid;
+    QSet<qint64> leases, bills, paid, checkOuts, clients;
     bool ready = false;
 
     void read(const QByteArray& output) {
@@ -202,6 +260,10 @@ struct Reported {
                 bills.insert(id);
             else if (parts[0] == "paid")
                 paid.insert(id);
+            else if (parts[0] == "out")
+                checkOuts.insert(id);
+            else if (parts[0] == "client")
+                clients.insert(id);
         }
     }
 };
@@ -238,21 +300,16 @@ void checkDatabase(const QString& path, const Reported& reported) {
     QCOMPARE(column(db, s("PRAGMA integrity_check")), QVariantList{s("ok")});
 
     // Every operation the worker saw committed is in the file.
-    const QString leaseList = ids(reported.leases).join(u',');
-    const QString billList = ids(reported.bills).join(u',');
-    const QString paidList = ids(reported.paid).join(u',');
-    QCOMPARE(faults(db, s("with r(id) as (select value from json_each('[%1]')) select id from r "
-                          "where id not in (select id from client_into where istrue=1)")
-                            .arg(leaseList)),
-             QStringList());
-    QCOMPARE(faults(db, s("with r(id) as (select value from json_each('[%1]')) select id from r "
-                          "where id not in (select id from cb)")
-                            .arg(billList)),
-             QStringList());
-    QCOMPARE(faults(db, s("with r(id) as (select value from json_each('[%1]')) select id from r "
-                          "where id not in (select id from cb where isover=1)")
-                            .arg(paidList)),
-             QStringList());
+    const auto missing = [&db](const QSet<qint64>& reportedIds, const QString& committed) {
+        return faults(db, s("with r(id) as (select value from json_each('[%1]')) select id from r "
+                            "where id not in (%2)")
+                              .arg(ids(reportedIds).join(u','), committed));
+    };
+    QCOMPARE(missing(reported.leases, s("select id from client_into")), QStringList());
+    QCOMPARE(missing(reported.bills, s("select id from cb")), QStringList());
+    QCOMPARE(missing(reported.paid, s("select id from cb where isover=1")), QStringList());
+    QCOMPARE(missing(reported.checkOuts, s("select id from tf")), QStringList());
+    QCOMPARE(missing(reported.clients, s("select id from baseinfo where flag=2")), QStringList());
 
     // A lease is whole: its room let at its rent, its tenant linked to the room, its audit row;
     // and no room is let without a lease.
@@ -269,15 +326,46 @@ void checkDatabase(const QString& path, const Reported& reported) {
                           "not exists (select 1 from client_into l where l.istrue=1 and "
                           "l.fw_id=r.id)")),
              QStringList());
+    QCOMPARE(faults(db, s("select fw_id, count(*) from client_into where istrue=1 "
+                          "group by fw_id having count(*) > 1")),
+             QStringList());
 
-    // A paid bill has its audit row, and the room and the lease are paid until the newest paid
-    // bill of the room (each room here has had one lease only).
+    // A check-out is whole: each ended lease of a room has its check-out sheet with its audit
+    // row and its date; the room left vacant has no paid-until date; the bills of the ended
+    // lease are retired, so every current bill belongs to the room's active lease; a tenant
+    // with no lease left is inactive.
+    QCOMPARE(faults(db, s("select r.code, (select count(*) from client_into l where l.fw_id=r.id "
+                          "and l.istrue=0), (select count(*) from tf where tf.fw_id=r.id) "
+                          "from baseinfo r where r.flag=4 and (select count(*) from client_into l "
+                          "where l.fw_id=r.id and l.istrue=0) <> (select count(*) from tf "
+                          "where tf.fw_id=r.id)")),
+             QStringList());
+    QCOMPARE(faults(db, s("select id from client_into where istrue=0 and tfdate is null")),
+             QStringList());
+    QCOMPARE(faults(db, s("select t.id from tf t where t.tfdate is null or not exists (select 1 "
+                          "from audit_log a where a.action='退房处理' and a.record_id=t.id)")),
+             QStringList());
+    QCOMPARE(faults(db, s("select code, zjyxq from baseinfo where flag=4 and "
+                          "ifnull(expand10,0)=0 and zjyxq is not null")),
+             QStringList());
+    QCOMPARE(faults(db, s("select b.id from cb b left join client_into l on l.fw_id=b.fw_id "
+                          "and l.istrue=1 where b.istrue=1 and (l.id is null or "
+                          "b.kh_id is not l.kh_id)")),
+             QStringList());
+    QCOMPARE(faults(db, s("select c.id from baseinfo c where c.flag=2 and c.istrue=1 and "
+                          "exists (select 1 from client_into l where l.kh_id=c.id and "
+                          "l.istrue=0) and not exists (select 1 from client_into l where "
+                          "l.kh_id=c.id and l.istrue=1)")),
+             QStringList());
+
+    // A paid bill has its audit row, and the room and the active lease are paid until the
+    // newest paid current bill of the room.
     QCOMPARE(faults(db, s("select b.id from cb b where b.isover=1 and not exists (select 1 from "
                           "audit_log a where a.action='租户交钱' and a.record_id=b.id)")),
              QStringList());
     QCOMPARE(faults(db, s("select r.code, p.until, r.zjyxq, l.zjyxq_zx from "
                           "(select fw_id, max(zjyxq) as until from cb where isover=1 "
-                          "group by fw_id) p join baseinfo r on r.id=p.fw_id "
+                          "and istrue=1 group by fw_id) p join baseinfo r on r.id=p.fw_id "
                           "join client_into l on l.fw_id=p.fw_id and l.istrue=1 "
                           "where r.zjyxq is not p.until or l.zjyxq_zx is not p.until")),
              QStringList());
@@ -360,13 +448,16 @@ void TestCrashSafety::killedAtAnyMomentLosesNothing() {
         }
     }
     qInfo("%d kills in %.1f s; committed before the kills: %lld leases, %lld readings, "
-          "%lld payments",
+          "%lld payments, %lld check-outs, %lld new clients",
           runs, clock.elapsed() / 1000.0, static_cast<long long>(reported.leases.size()),
           static_cast<long long>(reported.bills.size()),
-          static_cast<long long>(reported.paid.size()));
+          static_cast<long long>(reported.paid.size()),
+          static_cast<long long>(reported.checkOuts.size()),
+          static_cast<long long>(reported.clients.size()));
     // The runs reached the work they were meant to interrupt.
     QVERIFY(reported.ready);
     QVERIFY(!reported.paid.isEmpty());
+    QVERIFY(!reported.checkOuts.isEmpty());
 }
 
 int main(int argc, char** argv) {

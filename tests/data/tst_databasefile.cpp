@@ -61,11 +61,14 @@ private slots:
         // and the file holds part of an update that only the journal can undo. The moment can
         // be missed (the update commits first), so the writer is run again until it is caught.
         const QString journal = h.path + QStringLiteral("-journal");
+        // A journal just created is still empty or shorter than its magic number: SQLite leaves
+        // such a journal alone, so only one with the whole magic number counts.
         auto journalIsComplete = [&] {
             QFile j(journal);
-            // The journal is made empty when a write starts; only its header counts.
-            const QByteArray head = j.open(QIODevice::ReadOnly) ? j.read(8) : QByteArray();
-            return head.size() == 8 && head != QByteArray(8, '\0');
+            if (!j.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray magic = j.read(8);
+            return magic.size() == 8 && magic != QByteArray(8, '\0');
         };
         // Within the test function's time limit, however slowly a busy machine runs the writer.
         QDeadlineTimer deadline(std::chrono::seconds(200));

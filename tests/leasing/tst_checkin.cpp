@@ -399,6 +399,21 @@ void TestCheckIn::paymentTypeMovesOnlyCurrentPaidUntil() {
     QCOMPARE(l.fieldByName(t("jfdate")).asInteger(), 0);
     QCOMPARE(l.fieldByName(t("enddate")).asDate(), d("2014-03-10"));
     QCOMPARE(l.fieldByName(t("zjyxq_zx")).asDate(), d("2014-03-10"));
+    // The end date and the daily rent typed next; passing through the type box again keeps them.
+    l.setValue(t("enddate"), d("2014-03-14"));
+    l.setValue(t("fwzj"), 80);
+    ci.TermsLeft();
+    QCOMPARE(l.fieldByName(t("yjfy")).asFloat(), 320.0);
+    QVERIFY(ci.PaymentTypeLeft());
+    QCOMPARE(l.fieldByName(t("enddate")).asDate(), d("2014-03-14"));
+    QCOMPARE(l.fieldByName(t("zjyxq_zx")).asDate(), d("2014-03-14"));
+    QCOMPARE(l.fieldByName(t("yjfy")).asFloat(), 320.0);
+    // Back to monthly and to daily again: the terms start again.
+    l.setValue(t("jzlx"), t("月交租"));
+    QVERIFY(!ci.PaymentTypeLeft());
+    l.setValue(t("jzlx"), t("按天交租"));
+    QVERIFY(ci.PaymentTypeLeft());
+    QCOMPARE(l.fieldByName(t("enddate")).asDate(), d("2014-03-10"));
 }
 
 void TestCheckIn::printsReadTheSavedLease() {

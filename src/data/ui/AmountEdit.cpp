@@ -10,9 +10,10 @@ namespace {
 
 // The box whose text was refused as the cursor left it, while the cursor has not moved on
 // from where it went: a click on a save button leaves the box first, and the save that
-// follows must not tell the operator a second time.
-QPointer<AmountEdit>& justRefused() {
-    static QPointer<AmountEdit> box;
+// follows must not tell the operator a second time. Held as a plain widget: focus moves while
+// the box is being destroyed, when it is no longer an amount box.
+QPointer<QWidget>& justRefused() {
+    static QPointer<QWidget> box;
     return box;
 }
 
@@ -23,7 +24,7 @@ void followFocus() {
     connected = true;
     // Moves within the box's window forget it; a message box coming and going does not.
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
-        const AmountEdit* box = justRefused();
+        const QWidget* box = justRefused();
         if (box && old && now && old != box && old->window() == box->window() &&
             now->window() == box->window())
             justRefused().clear();
@@ -63,7 +64,7 @@ bool AmountEdit::leaveForSave(QWidget* target) {
     QWidget* focused = target->window()->focusWidget();
     if (focused == target) {
         // The click that started the save has left the box already.
-        AmountEdit* left = justRefused();
+        auto* left = qobject_cast<AmountEdit*>(justRefused().data());
         justRefused().clear();
         return !(left && left->window() == target->window() && !left->amount());
     }

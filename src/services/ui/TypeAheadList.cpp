@@ -38,12 +38,13 @@ void TypeAheadList::place() {
 }
 
 void TypeAheadList::choose(QListWidgetItem* item) {
-    if (!item || !m_box)
+    auto* box = qobject_cast<QLineEdit*>(m_box.data());
+    if (!item || !box)
         return;
     const QString text = item->text();
-    m_box->setText(text);
+    box->setText(text);
     hide();
-    m_box->setFocus(Qt::OtherFocusReason);
+    box->setFocus(Qt::OtherFocusReason);
     emit chosen(text);
 }
 

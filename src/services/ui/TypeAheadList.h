@@ -34,7 +34,9 @@ private:
     void choose(QListWidgetItem* item);
     void place();
 
-    QPointer<QLineEdit> m_box;
+    // Held as a plain widget: events reach the filter while the box is being destroyed, when
+    // it is no longer a line edit.
+    QPointer<QWidget> m_box;
     Filter m_filter;
     QStringList m_entries;
 };
