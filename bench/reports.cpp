@@ -7,7 +7,6 @@
 #include "data/Connection.h"
 #include "reports/AccountJournal.h"
 #include "reports/ReceivableTable.h"
-#include "services/AppPaths.h"
 #include "services/Clock.h"
 
 #include <QCoreApplication>
@@ -59,25 +58,13 @@ int main(int argc, char* argv[]) {
     p.months = 60;
     p.today = QDate(2026, 6, 15);
     int runs = 3;
-    const QStringList args = app.arguments().mid(1);
-    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--rooms"))
-            p.rooms = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--months"))
-            p.months = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = qMax(1, args[i + 1].toInt());
-    }
+    OfficeGenerator::readArguments(app.arguments().mid(1), &p, &runs);
     QTemporaryDir dir;
-    AppPaths::setHome(dir.path());
     QString error;
-    Connection c;
-    if (!AppPaths::prepareHome(&error) || !c.open(AppPaths::path(AppFile::Database), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     OfficeGenerator::Summary s;
-    if (!OfficeGenerator::generate(c.path(), p, &s, &error)) {
+    const QString db = OfficeGenerator::generateHome(dir.path(), p, &s, &error);
+    Connection c;
+    if (db.isEmpty() || !c.open(db, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -6,7 +6,6 @@
 #include "app/DataClearing.h"
 #include "app/DataTidy.h"
 #include "data/Connection.h"
-#include "services/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,23 +18,14 @@ int main(int argc, char* argv[]) {
     const int rooms = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int months = argc > 2 ? std::atoi(argv[2]) : 60;
     QTemporaryDir dir;
-    AppPaths::setHome(dir.path());
-    AppPaths::prepareHome();
-    const QString db = AppPaths::path(AppFile::Database);
-    QString error;
-    {
-        Connection first; // the program's first start makes the database
-        if (!first.open(db, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-    }
     OfficeGenerator::Params p;
     p.rooms = rooms;
     p.months = months;
     p.today = QDate(2026, 6, 15);
     OfficeGenerator::Summary made;
-    if (!OfficeGenerator::generate(db, p, &made, &error)) {
+    QString error;
+    const QString db = OfficeGenerator::generateHome(dir.path(), p, &made, &error);
+    if (db.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

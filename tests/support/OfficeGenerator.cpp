@@ -1,5 +1,7 @@
 #include "OfficeGenerator.h"
 
+#include "data/Connection.h"
+#include "services/AppPaths.h"
 #include "services/Clock.h"
 
 #include <QElapsedTimer>
@@ -1077,6 +1079,28 @@ bool generate(const QString& dbPath, const Params& params, Summary* summary, QSt
     sqlite3_close(handle);
     s.seconds = timer.nsecsElapsed() / 1e9;
     return ok ? true : fail(why);
+}
+
+void readArguments(const QStringList& args, Params* params, int* runs) {
+    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--rooms"))
+            params->rooms = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--months"))
+            params->months = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs") && runs)
+            *runs = std::max(1, args[i + 1].toInt());
+    }
+}
+
+QString generateHome(const QString& home, const Params& params, Summary* summary, QString* error) {
+    AppPaths::setHome(home);
+    const QString db = AppPaths::path(AppFile::Database);
+    {
+        Connection first; // the program's first start makes the database
+        if (!AppPaths::prepareHome(error) || !first.open(db, error))
+            return {};
+    }
+    return generate(db, params, summary, error) ? db : QString();
 }
 
 } // namespace OfficeGenerator

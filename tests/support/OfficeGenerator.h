@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // A realistic letting office appended to a database the program made: buildings, rooms,
 // tenants, leases of every payment type and settlement day, monthly bills with readings,
@@ -49,5 +50,13 @@ struct Summary {
 // `error` says why.
 bool generate(const QString& dbPath, const Params& params, Summary* summary = nullptr,
               QString* error = nullptr);
+
+// A benchmark's "--rooms N --months M [--runs K]" read into `params` (and `runs`).
+void readArguments(const QStringList& args, Params* params, int* runs = nullptr);
+
+// Makes the program's data folder `home` as a first start does, with its database, and fills
+// the database with an office. Returns the database's path, or empty with `error` set.
+QString generateHome(const QString& home, const Params& params, Summary* summary = nullptr,
+                     QString* error = nullptr);
 
 } // namespace OfficeGenerator
