@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/Dataset.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <functional>
-
-class Dataset;
 
 // How a grid shows one field of a dataset.
 struct ColumnSpec {

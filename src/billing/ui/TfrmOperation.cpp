@@ -6,6 +6,7 @@
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
 #include "data/ui/DataBinder.h"
+#include "data/ui/RecordGrid.h"
 #include "masterdata/Picked.h"
 #include "masterdata/ui/TfrmSel_fw.h"
 #include "services/ExcelExport.h"
@@ -142,14 +143,7 @@ TfrmOperation::TfrmOperation(QWidget* parent) : QDialog(parent), m_dm(*DM) {
           {},
           false}},
         this);
-    m_grid = new QTableView;
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->verticalHeader()->hide();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, m_model->columns().at(c).width);
+    m_grid = makeRecordGrid(m_model);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, bills](const QModelIndex& index) {
                 guarded([&] {

@@ -12,6 +12,7 @@
 #include "data/TDM.h"
 #include "data/ui/AmountEdit.h"
 #include "data/ui/DataBinder.h"
+#include "data/ui/RecordGrid.h"
 #include "services/ExcelExport.h"
 #include "services/Prompt.h"
 
@@ -57,14 +58,7 @@ TfrmSf::TfrmSf(QWidget* parent) : QDialog(parent), m_dm(*DM) {
          {QStringLiteral("联系电话"), QStringLiteral("lxdh"), 100}},
         this);
     // The rent period is drawn in the first highlight style.
-    m_grid = new QTableView;
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, m_model->columns().at(c).width);
+    m_grid = makeRecordGrid(m_model);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [bills](const QModelIndex& index) {
                 guarded([&] {

@@ -10,6 +10,7 @@
 #include "data/Guarded.h"
 #include "data/TDM.h"
 #include "data/ui/DataBinder.h"
+#include "data/ui/RecordGrid.h"
 #include "leasing/LeaseRows.h"
 #include "services/Clock.h"
 #include "services/Prompt.h"
@@ -93,15 +94,7 @@ TfrmSf1::TfrmSf1(QWidget* parent) : QDialog(parent), m_dm(*DM) {
         const int col = bills->fieldIndex(QStringLiteral("istrue"));
         return col >= 0 && bills->valueAt(row, col).toInt() == 0 ? 2 : 0;
     });
-    m_grid = new QTableView;
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, m_model->columns().at(c).width);
+    m_grid = makeRecordGrid(m_model);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [bills](const QModelIndex& index) {
                 guarded([&] {
@@ -167,8 +160,8 @@ TfrmSf1::TfrmSf1(QWidget* parent) : QDialog(parent), m_dm(*DM) {
     m_binder->bind(until, s("zjyxq"));
     place(s("租金有效期："), until);
     auto* type = new QComboBox;
-    type->addItems({s("月交租"), s("双月交租"), s("季度交租"), s("半年交租"), s("年交租"),
-                    s("按天交租")});
+    type->addItems(
+        {s("月交租"), s("双月交租"), s("季度交租"), s("半年交租"), s("年交租"), s("按天交租")});
     m_binder->bind(type, s("jzlx"));
     place(s("收费类型："), type);
     info->addWidget(fees, 2, 0, 1, 6);
@@ -385,11 +378,12 @@ TfrmEdit_sdkd::TfrmEdit_sdkd(ChargeCorrection& correction, QWidget* parent)
         const char* column;
         bool readOnly;
     };
-    const QList<QList<Item>> rows = {
-        {{ls + s("现刻度："), "ls", false}, {s("前刻度："), "upls", false},
-         {ls + s("用量："), "lsyl", true}},
-        {{db + s("现刻度："), "df", false}, {s("前刻度："), "upydl", false},
-         {db + s("用量："), "ydl", true}}};
+    const QList<QList<Item>> rows = {{{ls + s("现刻度："), "ls", false},
+                                      {s("前刻度："), "upls", false},
+                                      {ls + s("用量："), "lsyl", true}},
+                                     {{db + s("现刻度："), "df", false},
+                                      {s("前刻度："), "upydl", false},
+                                      {db + s("用量："), "ydl", true}}};
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) {
             const Item& it = rows[r][c];

@@ -7,6 +7,7 @@
 #include "data/Guarded.h"
 #include "data/TDM.h"
 #include "data/TclassAllClass.h"
+#include "data/ui/RecordGrid.h"
 #include "masterdata/Picked.h"
 #include "services/Prompt.h"
 
@@ -33,24 +34,16 @@ TfrmYskbg::TfrmYskbg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(s("房屋信息强行变更"));
     m_rooms = new Dataset(&DM->connection(), this);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    m_model = new DatasetModel(
-        m_rooms,
-        {{s("房号"), s("code"), 90},
-         {s("客户名称"), s("zkhname"), 100},
-         {s("合同开始日期"), s("startdate"), 95, Qt::AlignCenter, s("date")},
-         {s("收费类型"), s("jzlx"), 80},
-         {s("合同结束日期"), s("enddate"), 95, Qt::AlignCenter, s("date")},
-         {s("租金有效期"), s("zjyxq"), 95, Qt::AlignCenter, s("date")},
-         {s("房屋租金"), s("expand5"), 80, right, s("0.00")}},
-        this);
-    m_grid = new QTableView;
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, m_model->columns().at(c).width);
+    m_model = new DatasetModel(m_rooms,
+                               {{s("房号"), s("code"), 90},
+                                {s("客户名称"), s("zkhname"), 100},
+                                {s("合同开始日期"), s("startdate"), 95, Qt::AlignCenter, s("date")},
+                                {s("收费类型"), s("jzlx"), 80},
+                                {s("合同结束日期"), s("enddate"), 95, Qt::AlignCenter, s("date")},
+                                {s("租金有效期"), s("zjyxq"), 95, Qt::AlignCenter, s("date")},
+                                {s("房屋租金"), s("expand5"), 80, right, s("0.00")}},
+                               this);
+    m_grid = makeRecordGrid(m_model);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
                 guarded([&] {

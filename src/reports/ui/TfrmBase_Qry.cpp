@@ -102,30 +102,30 @@ TfrmBase_Qry::TfrmBase_Qry(BrowseQueries::Kind kind, Period period, bool roomFil
     row->addWidget(m_query);
     row->addStretch();
 
-    QList<ColumnSpec> specs;
+    QList<ColumnSpec> shown;
     for (const BrowseQueries::Column& c :
          BrowseQueries::Columns(kind, RuntimeSettings::instance())) {
         if (!c.visible)
             continue;
         m_columns << c;
-        ColumnSpec spec;
-        spec.caption = c.caption;
-        spec.field = c.field;
-        spec.width = c.money ? 80 : 90;
+        ColumnSpec column;
+        column.caption = c.caption;
+        column.field = c.field;
+        column.width = c.money ? 80 : 90;
         if (c.flag)
-            spec.format = s("check");
+            column.format = s("check");
         if (c.money) {
-            spec.format = s("0.00");
-            spec.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            column.format = s("0.00");
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
-        specs << spec;
+        shown << column;
     }
-    m_model = new BrowseModel(DM ? &DM->connection() : nullptr, specs, this);
+    m_model = new BrowseModel(DM ? &DM->connection() : nullptr, shown, this);
     connect(m_model, &BrowseModel::readFailed, this, [](const QString& error) { showInfo(error); });
     m_grid = new ReportGrid(this);
     m_grid->setModel(m_model);
-    for (int c = 0; c < specs.size(); ++c)
-        m_grid->view()->setColumnWidth(c, specs[c].width);
+    for (int c = 0; c < shown.size(); ++c)
+        m_grid->view()->setColumnWidth(c, shown[c].width);
     m_grid->setFooter([this](int column) { return footer(column); });
 
     auto* layout = new QVBoxLayout(this);
